@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+// Time and event processing for code that waits. Production runs the Qt event loop and a
+// steady clock; tests use a virtual clock in which sleeping costs no real time.
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Runs whatever user-interface events are pending (a Cancel click, a repaint) and returns.
+  virtual void processEvents() = 0;
+  // Milliseconds since an arbitrary start; never goes backwards.
+  virtual int64_t tickCount() = 0;
+  // Pauses the caller for `ms` milliseconds.
+  virtual void sleep(int ms) = 0;
+};

@@ -1,0 +1,20 @@
+#include "platform/prompter.h"
+
+PromptAnswer firstButton(PromptButtons buttons) {
+  switch (buttons) {
+    case PromptButtons::OK: return PromptAnswer::OK;
+    case PromptButtons::YesNo:
+    case PromptButtons::YesNoCancel: return PromptAnswer::Yes;
+    case PromptButtons::RetryCancel: return PromptAnswer::Retry;
+  }
+  return PromptAnswer::OK;
+}
+
+PromptAnswer Prompter::ask(const std::string& text, PromptIcon icon, PromptButtons buttons) {
+  return ask(text, icon, buttons, firstButton(buttons));
+}
+
+PromptAnswer Prompter::ask(const std::string& text, PromptIcon icon, PromptButtons buttons,
+                           PromptAnswer defaultButton) {
+  return show(Prompt{text, icon, buttons, defaultButton, m_title});
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+enum class PromptIcon { None, Exclamation, Question, Critical, Information };
+enum class PromptButtons { OK, YesNo, YesNoCancel, RetryCancel };
+enum class PromptAnswer { OK, Yes, No, Cancel, Retry };
+
+// One message box as the user sees it.
+struct Prompt {
+  std::string text;
+  PromptIcon icon = PromptIcon::None;
+  PromptButtons buttons = PromptButtons::OK;
+  PromptAnswer defaultButton = PromptAnswer::OK;
+  std::string title;
+};
+
+// Every message box of the program goes through here. Production shows a QMessageBox; tests
+// answer from a script and record what was asked.
+class Prompter {
+ public:
+  // `title` is the caption of every box: the executable's base name.
+  explicit Prompter(std::string title) : m_title(std::move(title)) {}
+  virtual ~Prompter() = default;
+
+  // Shows `text` and returns the button pressed. The default button is the first one of
+  // `buttons` unless given.
+  PromptAnswer ask(const std::string& text, PromptIcon icon, PromptButtons buttons = PromptButtons::OK);
+  PromptAnswer ask(const std::string& text, PromptIcon icon, PromptButtons buttons, PromptAnswer defaultButton);
+
+  const std::string& title() const { return m_title; }
+
+ protected:
+  virtual PromptAnswer show(const Prompt& prompt) = 0;
+
+ private:
+  std::string m_title;
+};
+
+// The first button of a button set, which is the default unless another is named.
+PromptAnswer firstButton(PromptButtons buttons);

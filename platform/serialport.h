@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Why a port did not open, so the message can name what the user can fix.
+enum class SerialOpenError { None, NotFound, PermissionDenied, Busy, Other };
+
+// The serial line to the hand control, as the link needs it. Production wraps QSerialPort;
+// tests use the in-process simulated hand control.
+class SerialPort {
+ public:
+  virtual ~SerialPort() = default;
+
+  // Line configuration; takes effect at the next open().
+  // `name` is a COM name ("COM3", mapped to a device) or a device path.
+  virtual void setPortName(const std::string& name) = 0;
+  // "19200,N,8,1"
+  virtual void setSettings(const std::string& settings) = 0;
+  virtual void setSoftwareFlowControl(bool on) = 0;
+  virtual void setBufferSizes(int inputBytes, int outputBytes) = 0;
+
+  // True when the port is open afterwards; otherwise lastOpenError() says why.
+  virtual bool open() = 0;
+  virtual SerialOpenError lastOpenError() const = 0;
+  virtual void close() = 0;
+  virtual bool isOpen() const = 0;
+
+  // Received bytes waiting to be read.
+  virtual int bytesWaiting() = 0;
+  // Reads up to `maxBytes` waiting bytes; returns how many were read (0 when none wait).
+  virtual int read(uint8_t* data, int maxBytes) = 0;
+  // Queues all `size` bytes for sending, in order; false when the port refused them.
+  virtual bool write(const uint8_t* data, int size) = 0;
+  // Bytes written but not yet handed to the line (our queue and the driver's).
+  virtual int bytesToWrite() = 0;
+  // Waits up to `ms` milliseconds for received bytes; true when some wait. May return early.
+  virtual bool waitReadable(int ms) = 0;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+// The application's settings and the parts of the update location split from gURL.
+struct AppSettings {
+  std::string gComPort;        // "COM3", or empty for "None"
+  std::string gURL;            // update location
+  std::string gDefaultURL;     // the built-in update location
+  bool gQueryVerify = true;    // ask before a full verification
+
+  std::string DomainName;
+  std::string DomainUser;
+  std::string DomainPassword;
+  std::string DomainPath;
+  std::string DomainDir;
+};

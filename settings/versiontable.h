@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One known firmware release: what the CSUM word of a file or hand control stands for.
+struct VersionRow {
+  std::string Flag;
+  std::string TypeName;
+  std::string Csum;
+  int16_t Major = 0;
+  int16_t Minor = 0;
+};
+
+// The firmware version table, in file order (row 1 is gVersions[0]).
+struct VersionTable {
+  std::vector<VersionRow> gVersions;
+
+  int gVersionCount() const { return static_cast<int>(gVersions.size()); }
+  // The first row whose Csum equals `csum`, both upper-cased; nullptr when none does.
+  const VersionRow* lookup(const std::string& csum) const;
+};
