@@ -13,3 +13,9 @@ std::string executablePath();
 
 // The base name used for the settings file, the version table and message-box titles.
 inline const char* programBaseName() { return "Pylorn"; }
+
+// The choice programFolder() makes, for a given executable folder and environment: the
+// executable's folder when it is writable; otherwise <xdgDataHome>/Pylorn when xdgDataHome is an
+// absolute path, else <home>/.local/share/Pylorn. The fallback folder is created when missing
+// (failure to create it is left to the first file operation to meet).
+std::string chooseProgramFolder(const std::string& executableFolder, const char* xdgDataHome, const char* home);

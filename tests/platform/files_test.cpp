@@ -1,0 +1,108 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A fresh, empty folder per test, removed with its files afterwards.
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/pylorn-files-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    m_folder = pattern;
+  }
+  void TearDown() override {
+    ::chmod(m_folder.c_str(), 0700);
+    for (const std::string& name : entries()) ::unlink((m_folder + "/" + name).c_str());
+    ::rmdir((m_folder + "/sub").c_str());
+    ::rmdir(m_folder.c_str());
+  }
+
+  std::string path(const std::string& name) const { return m_folder + "/" + name; }
+
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(m_folder.c_str())) {
+      while (dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+      }
+      ::closedir(dir);
+    }
+    return names;
+  }
+
+  static std::string read(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::string m_folder;
+};
+
+TEST_F(FilesTest, FileExistsOnlyForReadableFiles) {
+  EXPECT_FALSE(FileExists(path("missing.bin")));
+  EXPECT_FALSE(FileExists(""));
+  std::ofstream(path("present.bin")) << "x";
+  EXPECT_TRUE(FileExists(path("present.bin")));
+  ASSERT_EQ(::mkdir(path("sub").c_str(), 0700), 0);
+  EXPECT_FALSE(FileExists(path("sub"))) << "a folder is not a file";
+}
+
+TEST_F(FilesTest, WritesNewFileAndReplacesOldOneCompletely) {
+  const std::string file = path("Pylorn.ini");
+  ASSERT_TRUE(writeFileAtomically(file, std::string("first, longer content\r\n")));
+  EXPECT_EQ(read(file), "first, longer content\r\n");
+  ASSERT_TRUE(writeFileAtomically(file, std::string("two\r\n")));
+  EXPECT_EQ(read(file), "two\r\n");
+  ASSERT_TRUE(writeFileAtomically(file, std::string()));
+  EXPECT_EQ(read(file), "");
+  EXPECT_EQ(entries(), std::vector<std::string>{"Pylorn.ini"}) << "no temporary file is left behind";
+}
+
+TEST_F(FilesTest, KeepsBinaryBytesAndPermissions) {
+  const std::string file = path("image.bin");
+  const std::string bytes("\0\xff\r\n\x1a", 5);
+  ASSERT_TRUE(writeFileAtomically(file, bytes));
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  ASSERT_TRUE(writeFileAtomically(file, bytes + bytes));
+  EXPECT_EQ(read(file), bytes + bytes);
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(FilesTest, FailedWriteLeavesOldFileIntact) {
+  // A target that is a folder cannot be replaced by a file: the rename fails after the write.
+  ASSERT_EQ(::mkdir(path("sub").c_str(), 0700), 0);
+  EXPECT_FALSE(writeFileAtomically(path("sub"), std::string("data")));
+  EXPECT_FALSE(writeFileAtomically(path("missing-folder/file.txt"), std::string("data")));
+  EXPECT_FALSE(writeFileAtomically("", std::string("data")));
+  EXPECT_EQ(entries(), std::vector<std::string>{"sub"}) << "the temporary file is removed again";
+}
+
+TEST_F(FilesTest, SkipsTemporaryNamesInUse) {
+  const std::string file = path("Pylorn.ver");
+  ASSERT_TRUE(writeFileAtomically(file, std::string("old")));
+  // Names another writer holds (here: dangling links) are never opened or overwritten.
+  const std::string stem = path(".Pylorn.ver.tmp" + std::to_string(::getpid()) + "-");
+  ASSERT_EQ(::symlink("/nonexistent/a", (stem + "0").c_str()), 0);
+  ASSERT_EQ(::symlink("/nonexistent/b", (stem + "1").c_str()), 0);
+  EXPECT_TRUE(writeFileAtomically(file, std::string("new")));
+  EXPECT_EQ(read(file), "new");
+  EXPECT_EQ(entries().size(), 3u);
+}
+
+}  // namespace
