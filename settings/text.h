@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Text rules shared by the settings files. Text is single-byte ISO-8859-1: one byte, one character.
+
+// `text` in upper case: ASCII letters and the accented Latin-1 letters.
+std::string upperCase(std::string text);
+
+// `text` without leading and trailing spaces (only the space character, as the files are read).
+std::string_view trimSpaces(std::string_view text);
