@@ -1,0 +1,122 @@
+#include "webupdate/catalogue.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "settings/numbers.h"
+#include "settings/versionfile.h"
+#include "webupdate/httpclass.h"
+
+namespace {
+
+// Characters that mean something to /bin/sh or to the Windows command interpreter (or, for ":",
+// to Windows paths). A catalogue name reaches both through the self-update script.
+constexpr std::string_view kShellCharacters = "$`&|;<>()^%!*?[]{}~#':=";
+
+std::string_view trimSpaces(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+std::vector<std::string> splitAt(std::string_view text, std::string_view separator) {
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  for (size_t at; (at = text.find(separator, start)) != std::string_view::npos; start = at + separator.size())
+    pieces.emplace_back(text.substr(start, at - start));
+  pieces.emplace_back(text.substr(start));
+  return pieces;
+}
+
+int32_t clampToInt32(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+bool isControlCharacter(unsigned char c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// A "$" line; false when it must be skipped.
+bool readProgramLine(std::string_view line, std::vector<ProgramFileEntry>& programFiles) {
+  const std::vector<std::string> fields = splitAt(line, ",");
+  if (fields.size() < 3) return false;
+  ProgramFileEntry entry;
+  entry.Name = trimSpaces(std::string_view(fields[0]).substr(1));
+  if (!isPlainFileName(entry.Name)) return false;
+  entry.TempName = "$" + entry.Name;
+  entry.Stamp = trimSpaces(fields[1]);
+  entry.Size = clampToInt32(LeadingNumber(fields[2]));
+  programFiles.push_back(std::move(entry));
+  return true;
+}
+
+// An "@" line; false when it must be skipped.
+bool readFirmwareLine(std::string_view line, Catalogue& catalogue) {
+  std::vector<std::string> fields = splitAt(line, ",");
+  fields.resize(std::max<size_t>(fields.size(), 8));
+  const std::string file(trimSpaces(std::string_view(fields[0]).substr(1)));
+  if (file.size() < 4 || !isPlainFileName(file)) return false;
+
+  // Only a field of exactly "A" or "a" offers the file; " A" does not.
+  const bool offered = fields[3] == "A" || fields[3] == "a";
+  VersionRow row;
+  row.Flag = offered ? "A" : "I";
+  row.TypeName = fields[4];
+  row.Csum = fields[5];
+  row.Major = clampToInt16(LeadingNumber(fields[6]));
+  row.Minor = clampToInt16(LeadingNumber(fields[7]));
+  catalogue.versions.push_back(std::move(row));
+
+  if (offered) {
+    WebFileEntry entry;
+    entry.Name = file.substr(0, file.size() - 4);
+    entry.Ext = file.substr(file.size() - 3);
+    entry.Date = trimSpaces(fields[1]);
+    entry.Size = clampToInt32(LeadingNumber(fields[2]));
+    entry.Online = true;
+    catalogue.webFiles.push_back(std::move(entry));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool isPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name.find("..") != std::string_view::npos) return false;
+  for (unsigned char c : name) {
+    if (c == '/' || c == '\\' || c == '"' || isControlCharacter(c)) return false;
+    if (kShellCharacters.find(static_cast<char>(c)) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+Catalogue parseCatalogue(std::string_view text) {
+  Catalogue catalogue;
+  // Description lines belong to the entry line above them; those of a skipped line go with it.
+  bool skipping = false;
+  for (const std::string& raw : splitAt(text, "\r\n")) {
+    const std::string_view line = trimSpaces(raw);
+    if (!line.empty() && line.front() == '$') {
+      skipping = !readProgramLine(line, catalogue.programFiles);
+    } else if (!line.empty() && line.front() == '@') {
+      skipping = !readFirmwareLine(line, catalogue);
+    } else if (!skipping && !catalogue.webFiles.empty()) {
+      catalogue.webFiles.back().Description.append(line).append("\r\n");
+    }
+  }
+  return catalogue;
+}
+
+Catalogue LoadCatalogue(HTTPClass& HTTP, const AppSettings& settings, VersionTable& table,
+                        const std::string& versionFile) {
+  if (!HTTP.OpenHTTP(settings.DomainName, 80, settings.DomainUser, settings.DomainPassword)) return {};
+  const std::string text = HTTP.SendRequest(settings.DomainPath + settings.DomainDir, "GET", "", true);
+  HTTP.CloseHTTP();
+
+  Catalogue catalogue = parseCatalogue(text);
+  if (!catalogue.versions.empty()) {
+    table.gVersions = catalogue.versions;
+    SaveVersions(table, versionFile);
+  }
+  return catalogue;
+}

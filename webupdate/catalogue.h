@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/appsettings.h"
+#include "settings/versiontable.h"
+
+class HTTPClass;
+
+// One firmware file known to the web updates window: from the catalogue, from disk, or both.
+struct WebFileEntry {
+  std::string Name;         // file name without ".bin"
+  std::string Ext;          // last 3 characters of the file name, normally "bin"
+  std::string Date;         // "yyyy-mm-dd"
+  int32_t Size = 0;         // bytes
+  std::string Description;  // each line followed by CR LF
+  bool Local = false;       // a copy is in the program's folder
+  bool Online = false;      // the catalogue offers it for download
+};
+
+// One file of the program itself, as the catalogue lists it.
+struct ProgramFileEntry {
+  std::string Name;      // as the program's folder holds it
+  std::string TempName;  // "$" + Name: where a download waits until the update script renames it
+  int32_t Size = 0;      // bytes
+  std::string Stamp;     // "major.minor.revision" for the executable, "yyyy-mm-dd" otherwise
+  bool Update = false;   // set by the program update check
+};
+
+// What one catalogue text says: both lists in catalogue order and the version rows of its "@"
+// lines ("A" and "I" alike).
+struct Catalogue {
+  std::vector<WebFileEntry> webFiles;
+  std::vector<ProgramFileEntry> programFiles;
+  std::vector<VersionRow> versions;
+};
+
+// True when `name` is a bare file name that is safe to put in a path, a URL and a quoted shell
+// or batch line: not empty, not "." or "..", no "/" or "\", no "..", no control character, no
+// double quote and none of the characters a shell or batch interpreter gives a meaning to.
+bool isPlainFileName(std::string_view name);
+
+// Reads a catalogue text (CR LF lines of "$" program files, "@" firmware releases and
+// description lines). Lines that cannot be used safely are skipped with their description
+// lines: a "$" line with fewer than 3 fields, an "@" line whose file name is shorter than 4
+// characters, and either kind whose file name is not a plain file name. A text that is no
+// catalogue gives empty lists.
+Catalogue parseCatalogue(std::string_view text);
+
+// Fetches the catalogue from the configured update location through `HTTP` (which shows its
+// own messages when that fails) and returns its lists. When the text holds version rows they
+// replace `table` and are saved to `versionFile`; otherwise table and file stay as they were,
+// so a failed download or a page that is no catalogue never loses the identification data.
+Catalogue LoadCatalogue(HTTPClass& HTTP, const AppSettings& settings, VersionTable& table,
+                        const std::string& versionFile);

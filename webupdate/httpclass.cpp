@@ -1,0 +1,273 @@
+#include "webupdate/httpclass.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <type_traits>
+
+#include "diag/tracefile.h"
+#include "platform/host.h"
+#include "platform/prompter.h"
+
+namespace {
+
+// WinINet read its responses in blocks of this size; the progress reports keep that rhythm.
+constexpr size_t kChunkSize = 1024;
+
+const char kConnectionMessage[] =
+    "Unable to connect to the Quorvin download site.\r\n"
+    "Check your Internet connection and firewall settings.\r\n"
+    "See Help for more details.";
+const char kUnauthorisedMessage[] =
+    "Unable to connect to the Quorvin download site.\r\n"
+    "User is Unauthorised!\r\n"
+    "See Help for more details.";
+
+std::string upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+bool sameName(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
+
+bool isSafeCharacter(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+void appendPercentByte(std::string& out, unsigned char byte) {
+  static const char digits[] = "0123456789ABCDEF";
+  out += '%';
+  out += digits[byte >> 4];
+  out += digits[byte & 0x0F];
+}
+
+// A request path as the caller wrote it, with the bytes a URL cannot carry raw (blanks,
+// control characters, bytes above ASCII) escaped so that libcurl accepts the URL.
+std::string escapePath(const std::string& path) {
+  std::string out;
+  if (path.empty() || path.front() != '/') out += '/';
+  for (unsigned char c : path) {
+    if (c <= 0x20 || c >= 0x7F)
+      appendPercentByte(out, c);
+    else
+      out += static_cast<char>(c);
+  }
+  return out;
+}
+
+int64_t steadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+// What one request has received so far, and when it last saw a byte move.
+struct HTTPClass::Transfer {
+  HTTPClass* client = nullptr;
+  bool text = false;    // text requests let the interface breathe between chunks
+  std::string pending;  // received bytes not yet handed on as a chunk
+  std::string body;     // bytes handed on so far
+  int64_t moved = -1;
+  int64_t lastMoveMs = 0;
+};
+
+static_assert(std::is_same_v<curl_off_t, int64_t>, "transfer-info callback signature");
+
+HTTPClass::HTTPClass(Host& host, Prompter& prompter, TraceFile& trace, HttpTimeouts timeouts)
+    : m_host(host), m_prompter(prompter), m_trace(trace), m_timeouts(timeouts) {
+  m_fields.reserve(11);
+}
+
+HTTPClass::~HTTPClass() { CloseHTTP(); }
+
+int HTTPClass::fieldIndex(const std::string& Name) const {
+  for (size_t i = 0; i < m_fields.size(); ++i)
+    if (sameName(m_fields[i].first, Name)) return static_cast<int>(i);
+  return -1;
+}
+
+void HTTPClass::Fields(const std::string& Name, const std::string& Value) {
+  int index = fieldIndex(Name);
+  if (index < 0)
+    m_fields.emplace_back(Name, Value);
+  else
+    m_fields[index].second = Value;
+}
+
+std::string HTTPClass::Fields(const std::string& Name) const {
+  int index = fieldIndex(Name);
+  return index < 0 ? std::string() : m_fields[index].second;
+}
+
+std::string HTTPClass::query() const {
+  std::string result;
+  for (const auto& [name, value] : m_fields) {
+    if (!result.empty()) result += '&';
+    result += URLEncode(name) + "=" + URLEncode(value);
+  }
+  return result;
+}
+
+std::string HTTPClass::URLEncode(std::string_view Data) {
+  std::string out;
+  out.reserve(Data.size());
+  for (unsigned char c : Data) {
+    if (isSafeCharacter(c))
+      out += static_cast<char>(c);
+    else
+      appendPercentByte(out, c);
+  }
+  return out;
+}
+
+bool HTTPClass::OpenHTTP(const std::string& Server, int32_t /*Port*/, std::optional<std::string> UserName,
+                         std::optional<std::string> Password) {
+  if (UserName && Password)
+    m_trace.DebugLog("OpenHTTP: " + Server + ", " + *UserName + ", " + *Password);
+  else
+    m_trace.DebugLog("OpenHTTP: " + Server);
+  CloseHTTP();
+  m_curl = curl_easy_init();
+  if (!m_curl) return false;
+  m_server = Server;
+  m_user = UserName.value_or("");
+  m_password = Password.value_or("");
+  return true;
+}
+
+void HTTPClass::CloseHTTP() {
+  if (m_curl) curl_easy_cleanup(static_cast<CURL*>(m_curl));
+  m_curl = nullptr;
+}
+
+std::string HTTPClass::SendRequest(const std::string& File, const std::string& Method,
+                                   const std::string& /*Referer*/, bool Reload) {
+  m_trace.DebugLog("SendRequest: " + File);
+  Transfer transfer;
+  transfer.text = true;
+  if (perform(File, Method, Reload, transfer) == Outcome::FailedSend) {
+    m_host.processEvents();
+    m_prompter.ask(kConnectionMessage, PromptIcon::Exclamation);
+  }
+  std::string response = std::move(transfer.body);
+  m_trace.DebugLog("SendRequest Response: " + response);
+  const std::string shout = upper(response);
+  if (shout.find("<HTML>") != std::string::npos && shout.find("UNAUTHORISED") != std::string::npos) {
+    m_prompter.ask(kUnauthorisedMessage, PromptIcon::Exclamation);
+    return "";
+  }
+  return response;
+}
+
+std::vector<uint8_t> HTTPClass::SendRequestBinary(const std::string& File, const std::string& Method,
+                                                  const std::string& /*Referer*/, bool Reload) {
+  m_trace.DebugLog("SendRequestBinary: " + File);
+  Transfer transfer;
+  const Outcome outcome = perform(File, Method, Reload, transfer);
+  if (outcome == Outcome::FailedSend) m_prompter.ask(kConnectionMessage, PromptIcon::Exclamation);
+  if (outcome != Outcome::Complete) return {};
+  return std::vector<uint8_t>(transfer.body.begin(), transfer.body.end());
+}
+
+void HTTPClass::deliverChunk(Transfer& transfer, size_t length) {
+  transfer.body.append(transfer.pending, 0, length);
+  transfer.pending.erase(0, length);
+  if (Progress) Progress(static_cast<int32_t>(std::min<size_t>(transfer.body.size(), INT32_MAX)));
+  if (transfer.text) m_host.processEvents();
+}
+
+size_t HTTPClass::onWrite(char* data, size_t size, size_t count, void* userData) {
+  auto* transfer = static_cast<Transfer*>(userData);
+  transfer->pending.append(data, size * count);
+  while (transfer->pending.size() >= kChunkSize) transfer->client->deliverChunk(*transfer, kChunkSize);
+  return size * count;
+}
+
+// libcurl calls this at least once a second while a request runs; a request that has seen no
+// byte move for the stall time-out ends here instead of waiting forever.
+int HTTPClass::onTransferInfo(void* userData, int64_t, int64_t dlnow, int64_t, int64_t ulnow) {
+  auto* transfer = static_cast<Transfer*>(userData);
+  const int64_t now = steadyMs();
+  if (dlnow + ulnow != transfer->moved) {
+    transfer->moved = dlnow + ulnow;
+    transfer->lastMoveMs = now;
+  }
+  return now - transfer->lastMoveMs >= transfer->client->m_timeouts.stallMs ? 1 : 0;
+}
+
+HTTPClass::Outcome HTTPClass::perform(const std::string& File, std::string Method, bool Reload,
+                                      Transfer& transfer) {
+  CURL* curl = static_cast<CURL*>(m_curl);
+  if (!curl) return Outcome::FailedSend;
+  curl_easy_reset(curl);
+  Method = upper(Method);
+
+  std::string path = File;
+  std::string body;
+  curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+  const std::string fields = query();
+  if (Method == "POST") {
+    // Without fields the body is empty and no Content-Type goes out.
+    headers = curl_slist_append(
+        headers, fields.empty() ? "Content-Type:" : "Content-Type: application/x-www-form-urlencoded");
+    body = fields;
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+  } else {
+    if (!fields.empty()) path += "?" + fields;
+    if (Method.empty() || Method == "GET")
+      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    else if (Method == "HEAD")
+      curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    else
+      curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, Method.c_str());
+  }
+  if (Reload) {
+    headers = curl_slist_append(headers, "Pragma: no-cache");
+    headers = curl_slist_append(headers, "Cache-Control: no-cache");
+  }
+
+  const std::string url = "http://" + m_server + escapePath(path);
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, "HTTP Client");
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  if (!m_user.empty()) {
+    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+    curl_easy_setopt(curl, CURLOPT_USERNAME, m_user.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, m_password.c_str());
+  }
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_timeouts.connectMs));
+  curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, static_cast<long>(kChunkSize));
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onWrite);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onTransferInfo);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+
+  transfer.client = this;
+  transfer.lastMoveMs = steadyMs();
+  const CURLcode result = curl_easy_perform(curl);
+  curl_slist_free_all(headers);
+
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  // No status line means the server was never heard from: the send failed.
+  if (status == 0) return Outcome::FailedSend;
+  // What arrived before a break-off still counts for a text request and for the last report.
+  if (!transfer.pending.empty()) deliverChunk(transfer, transfer.pending.size());
+  if (Progress) Progress(static_cast<int32_t>(std::min<size_t>(transfer.body.size(), INT32_MAX)));
+  if (transfer.text) m_host.processEvents();
+  if (result != CURLE_OK) return Outcome::Incomplete;
+  return status >= 200 && status < 300 ? Outcome::Complete : Outcome::Incomplete;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class Host;
+class Prompter;
+class TraceFile;
+
+// How long a request may wait before it counts as a failed send: for the connection to be made,
+// and for the next byte once connected. Tests inject short values.
+struct HttpTimeouts {
+  int connectMs = 30000;
+  int stallMs = 60000;
+};
+
+// The program's only network component: a small synchronous HTTP/1.1 client for one server at a
+// time. It reads whole responses as text or bytes, reports progress while they arrive, and shows
+// the program's own message boxes when the update site cannot be reached or refuses the user.
+// Proxies come from the usual environment variables (http_proxy, no_proxy ...).
+class HTTPClass {
+ public:
+  // `host` processes pending events between text chunks, `prompter` shows the connection and
+  // unauthorised messages, `trace` receives the request and response lines. All must outlive
+  // the client.
+  HTTPClass(Host& host, Prompter& prompter, TraceFile& trace, HttpTimeouts timeouts = {});
+  ~HTTPClass();
+  HTTPClass(const HTTPClass&) = delete;
+  HTTPClass& operator=(const HTTPClass&) = delete;
+
+  // Raised with the amount received so far (characters for text, bytes for binary): after each
+  // chunk of at most 1024 and once more at the end.
+  std::function<void(int32_t)> Progress;
+
+  // Stores `Value` under `Name` (letter case of names ignored; a later write overwrites).
+  // Fields live as long as the client and go URL-encoded with every request.
+  void Fields(const std::string& Name, const std::string& Value);
+  // The value stored under `Name`, or "" when there is none.
+  std::string Fields(const std::string& Name) const;
+  // name=value pairs of every field, each part URL-encoded, joined by "&"; "" without fields.
+  std::string query() const;
+
+  // Prepares requests to `Server` ("host" or "host:port"; port 80 otherwise). `Port` is accepted
+  // for the callers' sake and has no effect. With a user name, requests carry basic
+  // authentication. Does not contact the server; false only when no client handle was obtained.
+  bool OpenHTTP(const std::string& Server, int32_t Port = 80, std::optional<std::string> UserName = {},
+                std::optional<std::string> Password = {});
+  void CloseHTTP();
+
+  // Requests the path `File` and returns the response body as text (one character per byte),
+  // whatever its HTTP status. "" after a failed send (the connection message has been shown),
+  // or for an HTML page that says the user is unauthorised (its message has been shown).
+  // Pending events are processed after every chunk. `Referer` is accepted and never sent.
+  std::string SendRequest(const std::string& File, const std::string& Method = "",
+                          const std::string& Referer = "", bool Reload = false);
+  // As SendRequest, but the body as bytes, without processing events between chunks. Empty
+  // unless a complete body arrived with a 2xx status, so an error page is never taken for a file.
+  std::vector<uint8_t> SendRequestBinary(const std::string& File, const std::string& Method = "",
+                                         const std::string& Referer = "", bool Reload = false);
+
+  // Keeps 0-9, a-z, A-Z; every other byte becomes "%" and two upper-case hexadecimal digits.
+  static std::string URLEncode(std::string_view Data);
+
+ private:
+  struct Transfer;
+  // A failed send got no answer at all; an incomplete answer broke off or had no 2xx status.
+  enum class Outcome { Complete, FailedSend, Incomplete };
+
+  Outcome perform(const std::string& File, std::string Method, bool Reload, Transfer& transfer);
+  void deliverChunk(Transfer& transfer, size_t length);
+  int fieldIndex(const std::string& Name) const;
+  static size_t onWrite(char* data, size_t size, size_t count, void* userData);
+  static int onTransferInfo(void* userData, int64_t, int64_t dlnow, int64_t, int64_t ulnow);
+
+  Host& m_host;
+  Prompter& m_prompter;
+  TraceFile& m_trace;
+  HttpTimeouts m_timeouts;
+  void* m_curl = nullptr;  // CURL*, kept opaque so users of this header need no curl headers
+  std::string m_server;
+  std::string m_user;
+  std::string m_password;
+  std::vector<std::pair<std::string, std::string>> m_fields;
+};
