@@ -1,20 +1,19 @@
 #include "settings/versiontable.h"
 
-#include <algorithm>
-#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 
-namespace {
-
-std::string upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
-}
-
-}  // namespace
+#include "settings/text.h"
 
 const VersionRow* VersionTable::lookup(const std::string& csum) const {
-  const std::string key = upper(csum);
+  const std::string key = upperCase(csum);
   for (const VersionRow& row : gVersions)
-    if (upper(row.Csum) == key) return &row;
+    if (upperCase(row.Csum) == key) return &row;
   return nullptr;
+}
+
+std::string minorText(int minor) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%s%02d", minor < 0 ? "-" : "", std::abs(minor));
+  return text;
 }

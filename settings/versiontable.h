@@ -21,3 +21,7 @@ struct VersionTable {
   // The first row whose Csum equals `csum`, both upper-cased; nullptr when none does.
   const VersionRow* lookup(const std::string& csum) const;
 };
+
+// A minor version as the table file and the status report write it: at least two digits
+// (6 -> "06", 12 -> "12", -5 -> "-05").
+std::string minorText(int minor);
