@@ -1,0 +1,32 @@
+#include "settings/appstartup.h"
+
+#include <unistd.h>
+
+#include "platform/programfolder.h"
+#include "settings/settingsfile.h"
+#include "settings/versionfile.h"
+
+std::string settingsFileName(const std::string& folder) { return folder + "/" + programBaseName() + ".ini"; }
+std::string versionFileName(const std::string& folder) { return folder + "/" + programBaseName() + ".ver"; }
+
+void AppStartup(AppSettings& settings, VersionTable& versions, TraceFile& trace, const std::string& folder) {
+  // Firmware files and downloads are named relative to the program's folder from here on. A folder
+  // that cannot be entered leaves the launch folder current; the files below use full names.
+  (void)::chdir(folder.c_str());
+  LoadSettings(settings, trace, settingsFileName(folder));
+  LoadVersions(versions, versionFileName(folder));
+}
+
+void AppShutdown(const AppSettings& settings, const TraceFile& trace, const std::function<void()>& closeCommPort,
+                 const std::string& folder) {
+  SaveSettings(settings, trace, settingsFileName(folder));
+  if (!settings.gComPort.empty() && closeCommPort) closeCommPort();
+}
+
+void AppStartup(AppSettings& settings, VersionTable& versions, TraceFile& trace) {
+  AppStartup(settings, versions, trace, programFolder());
+}
+
+void AppShutdown(const AppSettings& settings, const TraceFile& trace, const std::function<void()>& closeCommPort) {
+  AppShutdown(settings, trace, closeCommPort, programFolder());
+}

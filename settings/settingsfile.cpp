@@ -1,0 +1,55 @@
+#include "settings/settingsfile.h"
+
+#include "settings/inifile.h"
+#include "settings/text.h"
+#include "settings/updatelocation.h"
+
+namespace {
+
+constexpr const char* kHeader = "[PYLORN]";
+
+bool isTrue(const std::string& value) { return upperCase(value) == "TRUE"; }
+
+}  // namespace
+
+void LoadSettings(AppSettings& settings, TraceFile& trace, const std::string& fileName) {
+  settings.gComPort.clear();
+  settings.gDefaultURL = DefaultURL();
+  settings.gURL = settings.gDefaultURL;
+  settings.gQueryVerify = false;
+
+  INIfile ini;
+  ini.LoadFile(fileName);
+  for (const INIline& entry : ini.lines()) {
+    if (entry.Group != kHeader || entry.Section == kHeader) continue;
+    if (entry.Section == "COMPORT") {
+      settings.gComPort = upperCase(entry.Value);
+    } else if (entry.Section == "DEBUGFILTER10") {
+      trace.SetDebugEnabled(isTrue(entry.Value));
+    } else if (entry.Section == "URL") {
+      settings.gURL = entry.Value;
+    } else if (entry.Section == "QUERYVERIFY") {
+      settings.gQueryVerify = isTrue(entry.Value);
+    }
+  }
+
+  SplitURL(settings.gURL, settings.DomainUser, settings.DomainPassword, settings.DomainName, settings.DomainPath,
+           settings.DomainDir);
+  trace.DebugLog("gURL = " + settings.gURL);
+  trace.DebugLog("DomainUser = " + settings.DomainUser);
+  trace.DebugLog("DomainPassword = " + settings.DomainPassword);
+  trace.DebugLog("DomainName = " + settings.DomainName);
+  trace.DebugLog("DomainPath = " + settings.DomainPath);
+  trace.DebugLog("DomainDir = " + settings.DomainDir);
+}
+
+bool SaveSettings(const AppSettings& settings, const TraceFile& trace, const std::string& fileName) {
+  INIfile ini;
+  INIlines& lines = ini.lines();
+  lines.Add(kHeader);
+  lines.Add(kHeader, "COMport", settings.gComPort);
+  if (trace.IsDebugEnabled()) lines.Add(kHeader, "DebugFilter10", "True");
+  if (settings.gURL != settings.gDefaultURL) lines.Add(kHeader, "URL", settings.gURL);
+  if (settings.gQueryVerify) lines.Add(kHeader, "QUERYVERIFY", "True");
+  return ini.SaveFile(fileName);
+}
