@@ -1,17 +1,44 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "engine/firmwareimage.h"
 #include "engine/operationflags.h"
 #include "settings/appsettings.h"
 #include "settings/versiontable.h"
 
+class HandControlLink;
+
+// What is known about the attached hand control.
+struct HandControlIdentity {
+  std::string gHCType = "Unknown";  // firmware type name from the version table
+  int16_t gHCMajor = 0;
+  int16_t gHCMinor = 0;
+  std::string gHCCsum;  // the CSUM last read from the hand control; kept when a query fails
+
+  // Not identified: "Unknown", 0, 0 (the CSUM last read stays, so the user can quote it).
+  void setUnknown() {
+    gHCType = "Unknown";
+    gHCMajor = 0;
+    gHCMinor = 0;
+  }
+};
+
 // The program-wide state of the updater: settings, version table, operation flags, the chosen
-// firmware file, and (added by the engine) the image, the link and the hand control's identity.
+// firmware file, the image, the hand control's identity, and the link to it.
 // main() creates one and passes it by reference; every test starts from a fresh one.
 struct Programmer {
   AppSettings settings;
   VersionTable versions;
   OperationFlags flags;
   std::string gFirmwareFile;  // the chosen firmware file's name, without folder
+
+  ::FirmwareImage FirmwareImage;  // the last firmware file loaded
+  std::string gFileCsum;          // that image's CSUM as 4 hex digits, set by LookupFileVersion
+  HandControlIdentity hc;
+
+  // The serial link to the hand control; owned by main() (or the test), null where no hand
+  // control is ever talked to.
+  HandControlLink* link = nullptr;
 };

@@ -1,0 +1,30 @@
+#include "engine/firmwareimage.h"
+
+#include <fstream>
+#include <vector>
+
+#include "engine/hexpad.h"
+#include "platform/files.h"
+
+LoadFirmwareResult FirmwareImage::LoadFirmwareFile(const std::string& path) {
+  if (!FileExists(path)) return kFirmwareNotFound;
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  // A file we may not read is, for the user, a file that is not there to be loaded.
+  if (!file) return kFirmwareNotFound;
+  if (file.tellg() != static_cast<std::streamoff>(kSize)) return kFirmwareWrongSize;
+  // Read into a copy first: a file that shrinks or fails while being read must not leave a half
+  // old, half new image behind.
+  std::vector<uint8_t> bytes(kSize);
+  file.seekg(0);
+  if (!file.read(reinterpret_cast<char*>(bytes.data()), kSize)) return kFirmwareWrongSize;
+  m_bytes.swap(bytes);
+  return HexPad(signatureWord(), 4) == "AA55" ? kFirmwareLoaded : kFirmwareInvalid;
+}
+
+bool FirmwareImage::IsBlockBlank(int bank, int block) const {
+  const uint8_t* bytes = this->block(bank, block);
+  for (int i = 0; i < kBlockSize; ++i) {
+    if (bytes[i] < 0xFF) return false;
+  }
+  return true;
+}

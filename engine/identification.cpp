@@ -1,0 +1,110 @@
+#include "engine/identification.h"
+
+#include <cstdio>
+
+#include "engine/hexpad.h"
+#include "engine/link.h"
+#include "platform/version.h"
+
+namespace {
+
+constexpr size_t kStatusLength = 95;
+constexpr size_t kStatusCsumAt = 88;  // characters 89-92
+const char kRule[] = "___________________";
+
+bool lookup(const VersionTable& versions, const std::string& csum, std::string& typeName, int16_t& major,
+            int16_t& minor) {
+  const VersionRow* row = versions.lookup(csum);
+  if (!row) {
+    typeName = "Unknown";
+    major = minor = 0;
+    return false;
+  }
+  typeName = row->TypeName;
+  major = row->Major;
+  minor = row->Minor;
+  return true;
+}
+
+// "4.06": the minor version has at least two digits.
+std::string versionText(int major, int minor) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d.%02d", major, minor);
+  return text;
+}
+
+}  // namespace
+
+bool LookupFileVersion(Programmer& programmer, std::string& typeName, int16_t& major, int16_t& minor) {
+  programmer.gFileCsum = HexPad(programmer.FirmwareImage.csumWord(), 4);
+  return lookup(programmer.versions, programmer.gFileCsum, typeName, major, minor);
+}
+
+bool QueryHCVersion(Programmer& programmer, std::string& typeName, int16_t& major, int16_t& minor) {
+  typeName = "Unknown";
+  major = minor = 0;
+  if (!programmer.link) return false;
+  std::string status;
+  const bool gotStatus = programmer.link->SendCommand("@@3XXXXXXXX", kStatusLength, 2000, 1, status);
+  const bool pinged = programmer.link->PingHC();
+  // Without an answer there is no CSUM to look up: a table row with an empty key must not
+  // name a hand control that never spoke.
+  if (!gotStatus || !pinged) return false;
+  programmer.hc.gHCCsum = status.substr(kStatusCsumAt, 4);
+  return lookup(programmer.versions, programmer.hc.gHCCsum, typeName, major, minor);
+}
+
+void RefreshHCStatus(Programmer& programmer) {
+  programmer.hc.setUnknown();
+  if (programmer.settings.gComPort.empty()) return;
+  std::string typeName;
+  int16_t major = 0;
+  int16_t minor = 0;
+  if (!QueryHCVersion(programmer, typeName, major, minor)) return;
+  programmer.hc.gHCType = typeName;
+  programmer.hc.gHCMajor = major;
+  programmer.hc.gHCMinor = minor;
+}
+
+std::string GetStatusText(Programmer& programmer) {
+  std::string text;
+  auto line = [&text](const std::string& content) { text += content + "\r\n"; };
+  const bool portChosen = !programmer.settings.gComPort.empty();
+  if (!portChosen) {
+    line("No COM port specified!");
+    line("");
+  }
+  if (!programmer.gFirmwareFile.empty()) {
+    line("File: " + programmer.gFirmwareFile);
+    std::string typeName;
+    int16_t major = 0;
+    int16_t minor = 0;
+    if (LookupFileVersion(programmer, typeName, major, minor)) {
+      line("Version: " + versionText(major, minor));
+      line("Type: " + typeName);
+    } else {
+      line("Version: Unknown");
+      line("Type: Unknown");
+      line("CSUM: " + programmer.gFileCsum);
+    }
+  }
+  if (portChosen) {
+    const HandControlIdentity& hc = programmer.hc;
+    line(kRule);
+    line("Hand Control");
+    if (hc.gHCType != "Unknown") {
+      line("Version: " + versionText(hc.gHCMajor, hc.gHCMinor));
+      line("Type: " + hc.gHCType);
+    } else {
+      line("Version: Unknown");
+      line("Type: Unknown");
+      line("CSUM: " + hc.gHCCsum);
+    }
+  }
+  line(kRule);
+  line("");
+  const ProgramVersion exe = programVersion();
+  line("EXE Version: " + std::to_string(exe.major) + "." + std::to_string(exe.minor) + "." +
+       std::to_string(exe.revision));
+  return text;
+}

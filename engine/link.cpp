@@ -1,0 +1,172 @@
+#include "engine/link.h"
+
+#include <algorithm>
+
+#include "engine/firmwareimage.h"
+#include "engine/hexpad.h"
+
+namespace {
+
+constexpr int kWaitSliceMs = 10;
+constexpr int kRetryPauseMs = 100;
+constexpr int64_t kBitsPerByte = 10;  // start bit, 8 data bits, stop bit
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The byte written as two hex digits at `text[at]`; -1 when they are not hex digits.
+int hexByte(const std::string& text, size_t at) {
+  const int high = hexDigit(text[at]);
+  const int low = hexDigit(text[at + 1]);
+  return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+}  // namespace
+
+HandControlLink::HandControlLink(SerialPort& port, Host& host, Prompter& prompter)
+    : m_port(port), m_host(host), m_prompter(prompter) {}
+
+void HandControlLink::showProgrammingModeInstructions() {
+  if (m_instructions) m_instructions();
+}
+
+bool HandControlLink::openPort(const std::string& comName) {
+  if (m_port.isOpen()) m_port.close();
+  m_port.setPortName(comName);
+  m_port.setSettings("19200,N,8,1");
+  m_port.setBufferSizes(4096, 4096);
+  m_port.setSoftwareFlowControl(true);
+  m_port.open();
+  m_lineFreeAtUs = 0;
+  m_outputSeen = 0;
+  return m_port.isOpen();
+}
+
+void HandControlLink::closePort() {
+  if (m_port.isOpen()) m_port.close();
+}
+
+bool HandControlLink::writeBytes(const uint8_t* data, int size) {
+  const int64_t now = m_host.tickCount();
+  if (!m_port.write(data, size)) return false;
+  m_lineFreeAtUs = std::max(m_lineFreeAtUs, now * 1000) + size * kBitsPerByte * 1000000 / kBaudRate;
+  m_outputMovedAt = now;
+  m_outputSeen = -1;  // whatever the port reports next counts as movement
+  return true;
+}
+
+int64_t HandControlLink::timeoutStart(int64_t waitStart) {
+  const int pending = m_port.bytesToWrite();
+  if (pending != m_outputSeen) {
+    m_outputSeen = pending;
+    m_outputMovedAt = m_host.tickCount();
+  }
+  // While output still moves the clock does not run; output stuck for a whole time-out (the
+  // hand control holding XOFF) does end the wait.
+  const int64_t lineFree = (m_lineFreeAtUs + 999) / 1000;
+  return std::max({waitStart, m_outputMovedAt, lineFree});
+}
+
+void HandControlLink::discardInput() {
+  uint8_t byte = 0;
+  while (m_port.bytesWaiting() > 0) {
+    if (m_port.read(&byte, 1) != 1) break;
+    m_host.processEvents();
+  }
+}
+
+bool HandControlLink::ReadResponse(int timeoutMs, std::string& reply) {
+  const int64_t waitStart = m_host.tickCount();
+  reply.clear();
+  for (;;) {
+    m_host.processEvents();
+    uint8_t byte = 0;
+    if (m_port.bytesWaiting() > 0 && m_port.read(&byte, 1) == 1) {
+      if (byte == '#') return true;
+      reply.push_back(static_cast<char>(byte));
+    } else {
+      const int64_t left = timeoutStart(waitStart) + timeoutMs - m_host.tickCount();
+      if (left <= 0) break;
+      m_port.waitReadable(static_cast<int>(std::min<int64_t>(left, kWaitSliceMs)));
+    }
+    if (m_host.tickCount() - timeoutStart(waitStart) >= timeoutMs) break;
+  }
+  m_host.sleep(kRetryPauseMs);
+  discardInput();
+  return false;
+}
+
+bool HandControlLink::SendCommand(const std::string& command, int replyLength, int timeoutMs, int attempts,
+                                  std::string& reply) {
+  m_host.processEvents();
+  for (int attempt = 1; attempt <= attempts; ++attempt) {
+    discardInput();
+    // A port that refuses the write will not take the next attempt either.
+    if (!writeBytes(reinterpret_cast<const uint8_t*>(command.data()), static_cast<int>(command.size()))) {
+      return false;
+    }
+    if (replyLength == -1) return true;
+    if (ReadResponse(timeoutMs, reply) && static_cast<int>(reply.size()) == replyLength) return true;
+    m_host.processEvents();
+    m_host.sleep(kRetryPauseMs);
+  }
+  return false;
+}
+
+bool HandControlLink::SendBlockData(const FirmwareImage& image, int bank, int block) {
+  return writeBytes(image.block(bank, block), kBlockSize);
+}
+
+bool HandControlLink::PingHC() {
+  std::string reply;
+  return SendCommand("@@100XXXXXX", 0, 1000, 1, reply);
+}
+
+bool HandControlLink::EraseFlash() {
+  std::string reply;
+  return SendCommand("@@5XXXXXXXX", 0, 20000, 1, reply);
+}
+
+std::string HandControlLink::pageSelectCommand(int page) {
+  return "@@1" + HexPad(static_cast<uint32_t>(page), 2) + "XXXXXX";
+}
+
+bool HandControlLink::selectPage(int page) {
+  std::string reply;
+  return SendCommand(pageSelectCommand(page), 0, 5000, 3, reply);
+}
+
+bool HandControlLink::sendProgramRun(uint32_t address, int blockCount) {
+  std::string reply;
+  const std::string command =
+      "@@2" + HexPad(offsetOf(address), 4) + HexPad(static_cast<uint32_t>(blockCount), 2) + "XX";
+  return SendCommand(command, -1, 0, 1, reply);
+}
+
+bool HandControlLink::ReadBlockData(uint32_t address, Block& data, bool selectPage) {
+  if (selectPage && !this->selectPage(pageOf(address))) return false;
+  std::string reply;
+  if (!SendCommand("@@6" + HexPad(offsetOf(address), 4) + "01XX", 2 * kBlockSize, 3000, 3, reply)) return false;
+  Block bytes{};
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const int value = hexByte(reply, 2 * i);
+    if (value < 0) return false;
+    bytes[i] = static_cast<uint8_t>(value);
+  }
+  data = bytes;
+  return true;
+}
+
+bool HandControlLink::ReadBlockSum(uint32_t address, int& sum, bool selectPage) {
+  if (selectPage && !this->selectPage(pageOf(address))) return false;
+  std::string reply;
+  if (!SendCommand("@@8" + HexPad(offsetOf(address), 4) + "01XX", 2, 5000, 3, reply)) return false;
+  const int value = hexByte(reply, 0);
+  if (value < 0) return false;
+  sum = value;
+  return true;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/prompter.h"
+#include "platform/serialport.h"
+
+class FirmwareImage;
+
+// The one serial link to the hand control's bootloader: opens the port, sends the fixed
+// 11-character commands, collects their "#"-terminated replies with time-outs and repeated
+// attempts, and writes raw 256-byte blocks. Every wait sleeps on the port in short slices and
+// runs pending user-interface events between them, so the window stays alive and a Cancel click
+// gets through.
+//
+// A reply time-out that follows a write starts only once the written bytes can have reached the
+// hand control: when the port reports its output drained and the bytes' time on the line at
+// 19 200 baud has passed. Drivers accept writes long before the line has carried them, and a
+// slow line must never look like a silent hand control.
+class HandControlLink {
+ public:
+  static constexpr int kBlockSize = 256;
+  static constexpr int kBaudRate = 19200;
+  using Block = std::array<uint8_t, kBlockSize>;
+  // Shows the programming-mode instructions modally and returns once the user closed them.
+  using InstructionsWindow = std::function<void()>;
+
+  // The link talks through `port`, waits through `host` and reports through `prompter`; all three
+  // must outlive it.
+  HandControlLink(SerialPort& port, Host& host, Prompter& prompter);
+
+  void setInstructionsWindow(InstructionsWindow window) { m_instructions = std::move(window); }
+  void showProgrammingModeInstructions();
+  Prompter& prompter() { return m_prompter; }
+
+  // Closes the port if open, applies the line settings (19200,N,8,1, XON/XOFF, 4096-byte
+  // buffers) and opens `comName`. True when the port is open; otherwise lastOpenError() says why.
+  bool openPort(const std::string& comName);
+  SerialOpenError lastOpenError() const { return m_port.lastOpenError(); }
+  void closePort();
+  bool isOpen() const { return m_port.isOpen(); }
+
+  // Empties the receive side, writes `command` and, unless `replyLength` is -1 (send only),
+  // waits up to `timeoutMs` for a "#"-terminated reply of exactly `replyLength` characters.
+  // Each failed attempt is followed by a 100 ms pause and the whole command is sent again.
+  // True on success; `reply` holds the reply text, or what the last attempt gathered.
+  bool SendCommand(const std::string& command, int replyLength, int timeoutMs, int attempts, std::string& reply);
+  // Collects characters up to the first "#" (left out of `reply`). False when no "#" came within
+  // `timeoutMs`; what came is then discarded from the port after a 100 ms pause.
+  bool ReadResponse(int timeoutMs, std::string& reply);
+
+  // Writes the image block (bank, block) as 256 raw bytes in one write; reads nothing.
+  bool SendBlockData(const FirmwareImage& image, int bank, int block);
+  // Writes `size` raw bytes in one write; reads nothing.
+  bool writeBytes(const uint8_t* data, int size);
+
+  // True when the bootloader acknowledged a select of page 00 within 1000 ms.
+  bool PingHC();
+  // True when the hand control reported its flash erased within 20 000 ms.
+  bool EraseFlash();
+  // Selects a 64 KB flash page (5000 ms, 3 attempts).
+  bool selectPage(int page);
+  // Announces a program run of `blockCount` (1-256) blocks at the page offset of image address
+  // `address`; sends only. The blocks follow with SendBlockData, then ReadResponse awaits "#".
+  bool sendProgramRun(uint32_t address, int blockCount);
+  // Reads the 256 bytes of the block at image address `address`, after a page select when
+  // `selectPage` is true. False when an exchange failed or the reply is not hex.
+  bool ReadBlockData(uint32_t address, Block& data, bool selectPage);
+  // Reads the hand control's byte sum of that block into `sum`.
+  bool ReadBlockSum(uint32_t address, int& sum, bool selectPage);
+
+  // Where an image address lies on the hand control: the page (the 64 KB unit with its lowest
+  // bit flipped) and the offset in it.
+  static int pageOf(uint32_t address) { return static_cast<int>((address >> 16) ^ 1); }
+  static uint32_t offsetOf(uint32_t address) { return address & 0xFFFF; }
+  static std::string pageSelectCommand(int page);
+
+ private:
+  // Empties the receive side, one byte at a time, running events after each.
+  void discardInput();
+  // The moment from which a reply time-out counts, for a wait that began at `waitStart`.
+  int64_t timeoutStart(int64_t waitStart);
+
+  SerialPort& m_port;
+  Host& m_host;
+  Prompter& m_prompter;
+  InstructionsWindow m_instructions;
+  // When the line has carried everything written so far, in microseconds of tickCount().
+  int64_t m_lineFreeAtUs = 0;
+  // The last time our output queue was seen to change, and the size it had then.
+  int64_t m_outputMovedAt = 0;
+  int m_outputSeen = 0;
+};

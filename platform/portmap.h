@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+// The port map: how a COM name of the port list and the settings file becomes a serial device.
+// A symbolic link "ports/COMn" in the program's folder wins (the simulated hand control and the
+// tests use it); otherwise COM1-COM4 are /dev/ttyS0-3, COM5-COM12 /dev/ttyUSB0-7 and
+// COM13-COM16 /dev/ttyACM0-3. A name that is already a device path is taken as it is.
+
+// The number of a COM name, read from its 4th character on ("COM12" gives 12); 0 when the name
+// is not "COM" followed by digits.
+int comPortNumber(const std::string& name);
+
+// The device path of `name` as seen from `folder` (the program's folder); empty when `name` is
+// neither a mapped COM name nor a device path.
+std::string devicePathFor(const std::string& name, const std::string& folder);
+
+// The same, seen from the program's folder.
+std::string devicePathFor(const std::string& name);
+
+// The highest COM number the port list offers.
+constexpr int kHighestComPort = 16;

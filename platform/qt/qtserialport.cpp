@@ -1,0 +1,214 @@
+#include "platform/qt/qtserialport.h"
+
+#include <QElapsedTimer>
+#include <QSerialPortInfo>
+#include <QThread>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <sstream>
+
+#include "platform/portmap.h"
+#include "platform/programfolder.h"
+
+namespace {
+
+QSerialPort::Parity parityFromLetter(char letter) {
+  switch (letter) {
+    case 'E': case 'e': return QSerialPort::EvenParity;
+    case 'O': case 'o': return QSerialPort::OddParity;
+    case 'M': case 'm': return QSerialPort::MarkParity;
+    case 'S': case 's': return QSerialPort::SpaceParity;
+    default: return QSerialPort::NoParity;
+  }
+}
+
+// A permission error from Qt also covers a port locked by another program; only the device's
+// own access rights tell the two apart.
+SerialOpenError openErrorFor(QSerialPort::SerialPortError error, const std::string& device) {
+  switch (error) {
+    case QSerialPort::DeviceNotFoundError: return SerialOpenError::NotFound;
+    case QSerialPort::PermissionError:
+      if (::access(device.c_str(), R_OK | W_OK) != 0 && errno == EACCES) return SerialOpenError::PermissionDenied;
+      return SerialOpenError::Busy;
+    case QSerialPort::OpenError: return SerialOpenError::Busy;
+    default: return SerialOpenError::Other;
+  }
+}
+
+// The driver hands out XON/XOFF with "any byte restarts output" switched on; the hand control
+// restarts us with XON only, so a stray byte must not release a paused sender.
+void requireXonToRestart(int handle) {
+  termios tio{};
+  if (handle < 0 || ::tcgetattr(handle, &tio) != 0) return;
+  tio.c_iflag &= ~static_cast<tcflag_t>(IXANY);
+  ::tcsetattr(handle, TCSANOW, &tio);
+}
+
+std::string canonicalDevice(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path real = std::filesystem::canonical(path, error);
+  return error ? std::string() : real.string();
+}
+
+bool isTerminal(const std::string& device) {
+  const std::string name = std::filesystem::path(device).filename().string();
+  std::error_code error;
+  // The kernel lists its serial devices here; asking it avoids opening (and so toggling) a line.
+  if (std::filesystem::exists("/sys/class/tty/" + name, error)) return true;
+  const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool terminal = ::isatty(fd) == 1;
+  ::close(fd);
+  return terminal;
+}
+
+const QSerialPortInfo* infoFor(const QList<QSerialPortInfo>& ports, const std::string& device) {
+  for (const QSerialPortInfo& info : ports) {
+    if (info.systemLocation().toStdString() == device) return &info;
+  }
+  return nullptr;
+}
+
+bool portExists(const std::string& name, const std::string& folder, const QList<QSerialPortInfo>& ports,
+                std::string* device) {
+  const std::string path = devicePathFor(name, folder);
+  if (path.empty()) return false;
+  const std::string real = canonicalDevice(path);
+  struct stat status {};
+  if (real.empty() || ::stat(real.c_str(), &status) != 0 || !S_ISCHR(status.st_mode)) return false;
+  if (!isTerminal(real)) return false;
+  // Every PC lists four built-in ports whether or not a UART sits behind them.
+  if (real.rfind("/dev/ttyS", 0) == 0 && infoFor(ports, real) == nullptr) return false;
+  if (device) *device = real;
+  return true;
+}
+
+}  // namespace
+
+QtSerialPort::QtSerialPort() = default;
+
+void QtSerialPort::setPortName(const std::string& name) { m_devicePath = devicePathFor(name); }
+
+void QtSerialPort::setSettings(const std::string& settings) {
+  std::istringstream fields(settings);
+  std::string baud, parity, dataBits, stopBits;
+  std::getline(fields, baud, ',');
+  std::getline(fields, parity, ',');
+  std::getline(fields, dataBits, ',');
+  std::getline(fields, stopBits, ',');
+  if (!baud.empty()) m_baud = std::atoi(baud.c_str());
+  if (!parity.empty()) m_parity = parityFromLetter(parity[0]);
+  const int bits = std::atoi(dataBits.c_str());
+  if (bits >= 5 && bits <= 8) m_dataBits = static_cast<QSerialPort::DataBits>(bits);
+  if (stopBits == "2") m_stopBits = QSerialPort::TwoStop;
+  else if (stopBits == "1.5") m_stopBits = QSerialPort::OneAndHalfStop;
+  else m_stopBits = QSerialPort::OneStop;
+}
+
+void QtSerialPort::setSoftwareFlowControl(bool on) { m_softwareFlow = on; }
+
+// Our output queue grows as needed; only the receive side has a size to keep.
+void QtSerialPort::setBufferSizes(int inputBytes, int /*outputBytes*/) { m_inputBufferSize = inputBytes; }
+
+bool QtSerialPort::open() {
+  if (m_port.isOpen()) m_port.close();
+  m_openError = SerialOpenError::None;
+  if (m_devicePath.empty()) {
+    m_openError = SerialOpenError::NotFound;
+    return false;
+  }
+  m_port.setPortName(QString::fromStdString(m_devicePath));
+  m_port.setBaudRate(m_baud);
+  m_port.setParity(m_parity);
+  m_port.setDataBits(m_dataBits);
+  m_port.setStopBits(m_stopBits);
+  m_port.setFlowControl(m_softwareFlow ? QSerialPort::SoftwareControl : QSerialPort::NoFlowControl);
+  m_port.setReadBufferSize(m_inputBufferSize);
+  if (!m_port.open(QIODevice::ReadWrite)) {
+    m_openError = openErrorFor(m_port.error(), m_devicePath);
+    m_port.clearError();
+    return false;
+  }
+  if (m_softwareFlow) requireXonToRestart(static_cast<int>(m_port.handle()));
+  return true;
+}
+
+void QtSerialPort::close() {
+  if (m_port.isOpen()) m_port.close();
+}
+
+bool QtSerialPort::isOpen() const { return m_port.isOpen(); }
+
+void QtSerialPort::pump() {
+  if (!m_port.isOpen()) return;
+  if (!m_port.waitForReadyRead(0)) m_port.clearError();
+}
+
+int QtSerialPort::bytesWaiting() {
+  if (!m_port.isOpen()) return 0;
+  if (m_port.bytesAvailable() == 0) pump();
+  return static_cast<int>(m_port.bytesAvailable());
+}
+
+int QtSerialPort::read(uint8_t* data, int maxBytes) {
+  if (!m_port.isOpen() || maxBytes <= 0) return 0;
+  const qint64 got = m_port.read(reinterpret_cast<char*>(data), maxBytes);
+  return got > 0 ? static_cast<int>(got) : 0;
+}
+
+bool QtSerialPort::write(const uint8_t* data, int size) {
+  if (!m_port.isOpen()) return false;
+  if (m_port.write(reinterpret_cast<const char*>(data), size) != size) return false;
+  m_port.flush();
+  return true;
+}
+
+int QtSerialPort::bytesToWrite() {
+  if (!m_port.isOpen()) return 0;
+  int inDriver = 0;
+  const int handle = static_cast<int>(m_port.handle());
+  if (handle < 0 || ::ioctl(handle, TIOCOUTQ, &inDriver) != 0) inDriver = 0;
+  return static_cast<int>(m_port.bytesToWrite()) + inDriver;
+}
+
+bool QtSerialPort::waitReadable(int ms) {
+  if (m_port.isOpen() && m_port.bytesAvailable() > 0) return true;
+  QElapsedTimer clock;
+  clock.start();
+  if (m_port.isOpen() && m_port.waitForReadyRead(ms)) return true;
+  if (m_port.isOpen()) m_port.clearError();
+  // A closed or failed port returns at once; sleeping out the slice keeps the caller from spinning.
+  const qint64 left = ms - clock.elapsed();
+  if (left > 0) QThread::msleep(static_cast<unsigned long>(left));
+  return m_port.isOpen() && m_port.bytesAvailable() > 0;
+}
+
+bool CommPortExists(const std::string& name, const std::string& folder) {
+  return portExists(name, folder, QSerialPortInfo::availablePorts(), nullptr);
+}
+
+bool CommPortExists(const std::string& name) { return CommPortExists(name, programFolder()); }
+
+std::vector<SerialPortEntry> listSerialPorts(const std::string& folder) {
+  const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+  std::vector<SerialPortEntry> entries;
+  for (int number = 1; number <= kHighestComPort; ++number) {
+    SerialPortEntry entry;
+    entry.name = "COM" + std::to_string(number);
+    if (!portExists(entry.name, folder, ports, &entry.device)) continue;
+    if (const QSerialPortInfo* info = infoFor(ports, entry.device)) {
+      entry.description = info->description().toStdString();
+    }
+    entry.text = entry.name + "  (" + entry.device + (entry.description.empty() ? "" : ", " + entry.description) + ")";
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+std::vector<SerialPortEntry> listSerialPorts() { return listSerialPorts(programFolder()); }

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QSerialPort>
+#include <string>
+#include <vector>
+
+#include "platform/serialport.h"
+
+// The real serial line on QSerialPort. COM names go through the port map. Reads and writes never
+// need a running event loop: waitReadable() both collects received bytes and hands queued output
+// to the driver.
+class QtSerialPort : public SerialPort {
+ public:
+  QtSerialPort();
+
+  void setPortName(const std::string& name) override;
+  void setSettings(const std::string& settings) override;
+  void setSoftwareFlowControl(bool on) override;
+  void setBufferSizes(int inputBytes, int outputBytes) override;
+
+  bool open() override;
+  SerialOpenError lastOpenError() const override { return m_openError; }
+  void close() override;
+  bool isOpen() const override;
+
+  int bytesWaiting() override;
+  int read(uint8_t* data, int maxBytes) override;
+  bool write(const uint8_t* data, int size) override;
+  int bytesToWrite() override;
+  bool waitReadable(int ms) override;
+
+  // The device path the last setPortName() chose.
+  const std::string& devicePath() const { return m_devicePath; }
+
+ private:
+  // Moves whatever the driver holds into our buffer and queued output into the driver, without
+  // waiting.
+  void pump();
+
+  QSerialPort m_port;
+  std::string m_devicePath;
+  int m_baud = 19200;
+  QSerialPort::Parity m_parity = QSerialPort::NoParity;
+  QSerialPort::DataBits m_dataBits = QSerialPort::Data8;
+  QSerialPort::StopBits m_stopBits = QSerialPort::OneStop;
+  bool m_softwareFlow = false;
+  int m_inputBufferSize = 4096;
+  SerialOpenError m_openError = SerialOpenError::None;
+};
+
+// A port of the port list that exists on this machine.
+struct SerialPortEntry {
+  std::string name;         // "COM5"
+  std::string device;       // "/dev/ttyUSB0" (a ports/COMn link shows the device it points at)
+  std::string description;  // "FT232R USB UART", empty when the system names none
+  std::string text;         // "COM5  (/dev/ttyUSB0, FT232R USB UART)"
+};
+
+// True when the device that `name` maps to exists, is a terminal and, for a built-in port
+// (/dev/ttyS*), is backed by real hardware. `folder` is where "ports/COMn" links are looked for.
+bool CommPortExists(const std::string& name, const std::string& folder);
+bool CommPortExists(const std::string& name);
+
+// COM1 to COM16, those that exist, in order.
+std::vector<SerialPortEntry> listSerialPorts(const std::string& folder);
+std::vector<SerialPortEntry> listSerialPorts();

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/identification.h"
+#include "platform/version.h"
+
+namespace {
+
+const std::string kRule = "___________________\r\n";
+
+std::string exeLine() {
+  const ProgramVersion v = programVersion();
+  return "EXE Version: " + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
+         std::to_string(v.revision) + "\r\n";
+}
+
+// An image whose CSUM word reads `csum` (given as the high and low byte).
+void setImageCsum(Programmer& programmer, uint8_t high, uint8_t low) {
+  programmer.FirmwareImage.set(0xFFFE, low);
+  programmer.FirmwareImage.set(0xFFFF, high);
+}
+
+TEST(GetStatusText, Reports) {
+  struct Case {
+    const char* name;
+    std::string comPort;
+    std::string firmwareFile;
+    uint8_t fileCsumHigh, fileCsumLow;
+    HandControlIdentity hc;
+    std::string expected;
+  };
+  const HandControlIdentity silent{"Unknown", 0, 0, ""};
+  const HandControlIdentity unlisted{"Unknown", 0, 0, "beef"};
+  const HandControlIdentity known{"GT", 1, 5, "1234"};
+  const Case cases[] = {
+      {"nothing chosen", "", "", 0, 0, silent,
+       "No COM port specified!\r\n\r\n" + kRule + "\r\n" + exeLine()},
+      {"port chosen, hand control silent", "COM1", "", 0, 0, silent,
+       kRule + "Hand Control\r\nVersion: Unknown\r\nType: Unknown\r\nCSUM: \r\n" + kRule + "\r\n" + exeLine()},
+      {"port chosen, hand control with an unlisted CSUM", "COM1", "", 0, 0, unlisted,
+       kRule + "Hand Control\r\nVersion: Unknown\r\nType: Unknown\r\nCSUM: beef\r\n" + kRule + "\r\n" + exeLine()},
+      {"known file, known hand control", "COM3", "gt406.bin", 0x12, 0x34, known,
+       "File: gt406.bin\r\nVersion: 4.06\r\nType: GT\r\n" + kRule + "Hand Control\r\nVersion: 1.05\r\nType: GT\r\n" +
+           kRule + "\r\n" + exeLine()},
+      {"unknown file, no port", "", "odd.bin", 0xAB, 0xCD, silent,
+       "No COM port specified!\r\n\r\nFile: odd.bin\r\nVersion: Unknown\r\nType: Unknown\r\nCSUM: ABCD\r\n" + kRule +
+           "\r\n" + exeLine()},
+      {"two-digit minor", "", "new.bin", 0x20, 0x15, silent,
+       "No COM port specified!\r\n\r\nFile: new.bin\r\nVersion: 2.15\r\nType: Later\r\n" + kRule + "\r\n" + exeLine()},
+  };
+  for (const Case& c : cases) {
+    Programmer programmer;
+    programmer.versions.gVersions = {{"", "GT", "1234", 4, 6}, {"", "Later", "2015", 2, 15}};
+    programmer.settings.gComPort = c.comPort;
+    programmer.gFirmwareFile = c.firmwareFile;
+    programmer.hc = c.hc;
+    setImageCsum(programmer, c.fileCsumHigh, c.fileCsumLow);
+    EXPECT_EQ(GetStatusText(programmer), c.expected) << c.name;
+  }
+}
+
+}  // namespace
