@@ -202,7 +202,7 @@ int HTTPClass::onTransferInfo(void* userData, int64_t, int64_t dlnow, int64_t, i
 HTTPClass::Outcome HTTPClass::perform(const std::string& File, std::string Method, bool Reload,
                                       Transfer& transfer) {
   CURL* curl = static_cast<CURL*>(m_curl);
-  if (!curl) return Outcome::FailedSend;
+  if (!curl) return Outcome::NoRequest;
   curl_easy_reset(curl);
   Method = upper(Method);
 

@@ -68,8 +68,9 @@ class HTTPClass {
 
  private:
   struct Transfer;
-  // A failed send got no answer at all; an incomplete answer broke off or had no 2xx status.
-  enum class Outcome { Complete, FailedSend, Incomplete };
+  // No request without an open client; a failed send got no answer at all; an incomplete
+  // answer broke off or had no 2xx status.
+  enum class Outcome { Complete, NoRequest, FailedSend, Incomplete };
 
   Outcome perform(const std::string& File, std::string Method, bool Reload, Transfer& transfer);
   void deliverChunk(Transfer& transfer, size_t length);

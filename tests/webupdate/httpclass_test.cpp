@@ -1,0 +1,280 @@
+#include "webupdate/httpclass.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "diag/tracefile.h"
+#include "localserver.h"
+#include "support/scriptedprompter.h"
+#include "support/virtualhost.h"
+
+namespace {
+
+const char kConnectionMessage[] =
+    "Unable to connect to the Quorvin download site.\r\n"
+    "Check your Internet connection and firewall settings.\r\n"
+    "See Help for more details.";
+const char kUnauthorisedMessage[] =
+    "Unable to connect to the Quorvin download site.\r\n"
+    "User is Unauthorised!\r\n"
+    "See Help for more details.";
+
+// Short enough that a silent server costs about a second of test time.
+const HttpTimeouts kTestTimeouts{2000, 300};
+
+std::string textBody(size_t n) {
+  const std::string pattern = "The quick brown fox jumps over the lazy dog.\r\n";
+  std::string body;
+  while (body.size() < n) body += pattern;
+  return body.substr(0, n);
+}
+
+std::vector<uint8_t> binaryBody(size_t n) {
+  std::vector<uint8_t> body(n);
+  for (size_t i = 0; i < n; ++i) body[i] = static_cast<uint8_t>(i % 256);
+  return body;
+}
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_root = std::make_unique<TempFolder>();
+    s_server = std::make_unique<LocalServer>(s_root->path());
+  }
+  static void TearDownTestSuite() {
+    s_server.reset();
+    s_root.reset();
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(s_server->started()) << "python3 test server did not start";
+    http.Progress = [this](int32_t received) { progress.push_back(received); };
+  }
+
+  std::string get(const std::string& path, const std::string& server = s_server->address()) {
+    EXPECT_TRUE(http.OpenHTTP(server, 80));
+    return http.SendRequest(path, "GET", "", true);
+  }
+  std::vector<uint8_t> getBinary(const std::string& path, const std::string& server = s_server->address()) {
+    EXPECT_TRUE(http.OpenHTTP(server, 80));
+    return http.SendRequestBinary(path, "GET", "", true);
+  }
+
+  static std::unique_ptr<TempFolder> s_root;
+  static std::unique_ptr<LocalServer> s_server;
+
+  VirtualHost host;
+  ScriptedPrompter prompter;
+  TraceFile trace;
+  HTTPClass http{host, prompter, trace, kTestTimeouts};
+  std::vector<int32_t> progress;
+};
+
+std::unique_ptr<TempFolder> HttpClientTest::s_root;
+std::unique_ptr<LocalServer> HttpClientTest::s_server;
+
+TEST(URLEncode, KeepsOnlyLettersAndDigits) {
+  struct Row {
+    const char* name;
+    std::string data;
+    std::string expected;
+  };
+  const std::vector<Row> rows = {
+      {"letters and digits", "AZaz09", "AZaz09"},
+      {"space is not plus", "a b", "a%20b"},
+      {"punctuation that URLs often keep", "x-y_z.1~", "x%2Dy%5Fz%2E1%7E"},
+      {"reserved characters", "&=+/?%", "%26%3D%2B%2F%3F%25"},
+      {"leading zero kept", std::string("\0\n", 2), "%00%0A"},
+      {"byte above ASCII", "\xE9", "%E9"},
+      {"empty", "", ""},
+  };
+  for (const Row& row : rows) EXPECT_EQ(HTTPClass::URLEncode(row.data), row.expected) << row.name;
+}
+
+TEST(HttpFields, NamesIgnoreLetterCaseAndTheTableGrows) {
+  VirtualHost host;
+  ScriptedPrompter prompter;
+  TraceFile trace;
+  HTTPClass http(host, prompter, trace);
+  EXPECT_EQ(http.query(), "");
+  EXPECT_EQ(http.Fields("never"), "");
+
+  http.Fields("Key", "first");
+  http.Fields("KEY", "second");
+  EXPECT_EQ(http.Fields("key"), "second");
+  EXPECT_EQ(http.query(), "Key=second");
+
+  // More fields than the first table holds: all kept, in the order they were first set.
+  std::string expected = "Key=second";
+  for (int i = 0; i < 25; ++i) {
+    http.Fields("f" + std::to_string(i), "v " + std::to_string(i));
+    expected += "&f" + std::to_string(i) + "=v%20" + std::to_string(i);
+  }
+  EXPECT_EQ(http.Fields("F24"), "v 24");
+  EXPECT_EQ(http.query(), expected);
+}
+
+TEST_F(HttpClientTest, FieldsGoInThePathOrTheBodyByMethod) {
+  struct Row {
+    const char* name;
+    bool withFields;
+    std::string method;
+    std::string echoed;
+  };
+  const std::string form = "Content-Type: application/x-www-form-urlencoded";
+  const std::vector<Row> rows = {
+      {"GET without fields", false, "GET", "GET /echo/p"},
+      {"POST without fields", false, "POST", "POST /echo/p"},
+      {"GET appends the query", true, "GET", "GET /echo/p?A=1&b=x%20y"},
+      {"POST sends the body", true, "POST", "POST /echo/p\n" + form + "\nBody: A=1&b=x%20y"},
+      {"method in any letter case", true, "post", "POST /echo/p\n" + form + "\nBody: A=1&b=x%20y"},
+  };
+  for (const Row& row : rows) {
+    HTTPClass client(host, prompter, trace, kTestTimeouts);
+    if (row.withFields) {
+      client.Fields("A", "1");
+      client.Fields("b", "x y");
+    }
+    ASSERT_TRUE(client.OpenHTTP(s_server->address()));
+    EXPECT_EQ(client.SendRequest("/echo/p", row.method, "", true), row.echoed) << row.name;
+  }
+  EXPECT_TRUE(prompter.prompts().empty());
+}
+
+TEST_F(HttpClientTest, TextBodyArrivesInChunksWithEventsBetween) {
+  EXPECT_EQ(get("/text/2500"), textBody(2500));
+  EXPECT_EQ(progress, (std::vector<int32_t>{1024, 2048, 2500, 2500}));
+  EXPECT_EQ(host.processEventsCalls(), 4);
+  EXPECT_TRUE(prompter.prompts().empty());
+}
+
+TEST_F(HttpClientTest, BodyOfExactlyOneChunkReportsItTwice) {
+  EXPECT_EQ(get("/text/1024"), textBody(1024));
+  EXPECT_EQ(progress, (std::vector<int32_t>{1024, 1024}));
+}
+
+TEST_F(HttpClientTest, EmptyBodyIsEmptyWithoutMessage) {
+  EXPECT_EQ(get("/text/0"), "");
+  EXPECT_TRUE(getBinary("/binary/0").empty());
+  EXPECT_EQ(progress, (std::vector<int32_t>{0, 0}));
+  EXPECT_TRUE(prompter.prompts().empty());
+}
+
+TEST_F(HttpClientTest, BinaryBodyIsByteExactWithoutEventsBetweenChunks) {
+  EXPECT_EQ(getBinary("/binary/3000"), binaryBody(3000));
+  EXPECT_EQ(progress, (std::vector<int32_t>{1024, 2048, 3000, 3000}));
+  EXPECT_EQ(host.processEventsCalls(), 0);
+  EXPECT_TRUE(prompter.prompts().empty());
+}
+
+TEST_F(HttpClientTest, BasicAuthenticationAcceptedAndRefused) {
+  ASSERT_TRUE(http.OpenHTTP(s_server->address(), 80, "user", "secret"));
+  EXPECT_EQ(http.SendRequest("/auth", "GET", "", true), "Welcome");
+  EXPECT_TRUE(prompter.prompts().empty());
+
+  // The server's refusal is an HTML page saying so: the user is told, the text is dropped.
+  ASSERT_TRUE(http.OpenHTTP(s_server->address(), 80, "user", "wrong"));
+  EXPECT_EQ(http.SendRequest("/auth", "GET", "", true), "");
+  EXPECT_EQ(prompter.texts(), std::vector<std::string>{kUnauthorisedMessage});
+  EXPECT_EQ(prompter.last().icon, PromptIcon::Exclamation);
+  EXPECT_EQ(prompter.last().title, "Pylorn");
+
+  // A refused download is no file, and binary requests show no unauthorised message.
+  EXPECT_TRUE(http.SendRequestBinary("/auth", "GET", "", true).empty());
+  ASSERT_TRUE(http.OpenHTTP(s_server->address(), 80));
+  EXPECT_EQ(http.SendRequest("/auth", "GET", "", true), "");
+  EXPECT_EQ(prompter.prompts().size(), 2u);
+}
+
+TEST_F(HttpClientTest, UnauthorisedPageInLowerCaseIsRecognised) {
+  EXPECT_EQ(get("/unauth-lower"), "");
+  EXPECT_EQ(prompter.texts(), std::vector<std::string>{kUnauthorisedMessage});
+}
+
+TEST_F(HttpClientTest, ErrorPageIsTextButNeverADownload) {
+  EXPECT_EQ(get("/missing"), "File not found");
+  EXPECT_TRUE(getBinary("/missing").empty());
+  EXPECT_TRUE(prompter.prompts().empty());
+}
+
+TEST_F(HttpClientTest, TransferThatBreaksOffIsNoDownload) {
+  // Text keeps what arrived; bytes of an incomplete file are never handed out.
+  EXPECT_EQ(get("/broken"), textBody(1500));
+  EXPECT_TRUE(getBinary("/broken").empty());
+  EXPECT_TRUE(getBinary("/trickle").empty());
+  EXPECT_TRUE(prompter.prompts().empty());
+}
+
+TEST_F(HttpClientTest, SilentServerEndsAsFailedSendAfterTheStallTimeOut) {
+  SilentServer silent;
+  EXPECT_EQ(get("/list.txt", silent.address()), "");
+  EXPECT_EQ(host.processEventsCalls(), 1);  // the window repaints before the message
+  EXPECT_TRUE(getBinary("/file.bin", silent.address()).empty());
+  EXPECT_EQ(prompter.texts(), (std::vector<std::string>{kConnectionMessage, kConnectionMessage}));
+  EXPECT_TRUE(progress.empty());
+}
+
+TEST_F(HttpClientTest, MissingServerShowsTheConnectionMessage) {
+  ClosedPort closed;
+  EXPECT_EQ(get("/list.txt", closed.address()), "");
+  EXPECT_TRUE(getBinary("/file.bin", closed.address()).empty());
+  EXPECT_EQ(prompter.texts(), (std::vector<std::string>{kConnectionMessage, kConnectionMessage}));
+  EXPECT_EQ(prompter.last().icon, PromptIcon::Exclamation);
+}
+
+TEST_F(HttpClientTest, RequestWithoutOpenIsEmptyWithoutMessage) {
+  EXPECT_EQ(http.SendRequest("/text/10", "GET", "", true), "");
+  EXPECT_TRUE(http.SendRequestBinary("/binary/10", "GET", "", true).empty());
+  http.OpenHTTP(s_server->address());
+  http.CloseHTTP();
+  EXPECT_EQ(http.SendRequest("/text/10", "GET", "", true), "");
+  EXPECT_TRUE(prompter.prompts().empty());
+}
+
+TEST_F(HttpClientTest, RequestHeadersFollowReloadAndCredentials) {
+  const std::string reload = get("/headers");
+  EXPECT_NE(reload.find("Pragma: no-cache"), std::string::npos) << reload;
+  EXPECT_NE(reload.find("User-Agent: HTTP Client"), std::string::npos) << reload;
+  EXPECT_EQ(reload.find("Authorization"), std::string::npos) << reload;
+
+  ASSERT_TRUE(http.OpenHTTP(s_server->address(), 80, "", ""));
+  const std::string cached = http.SendRequest("/headers", "GET", "http://referer.example/", false);
+  EXPECT_EQ(cached.find("Pragma"), std::string::npos) << cached;
+  EXPECT_EQ(cached.find("Referer"), std::string::npos) << cached;
+  EXPECT_EQ(cached.find("Authorization"), std::string::npos) << cached;
+}
+
+TEST_F(HttpClientTest, RedirectIsFollowed) { EXPECT_EQ(get("/moved"), textBody(10)); }
+
+TEST_F(HttpClientTest, RequestsAndTextResponsesAreTraced) {
+  TempFolder folder;
+  trace.OpenDebugLog(folder.path());
+  trace.SetDebugEnabled(true);
+  const std::string server = s_server->address();
+  ASSERT_TRUE(http.OpenHTTP(server, 80, "user", "secret"));
+  http.SendRequest("/auth", "GET", "", true);
+  ASSERT_TRUE(http.OpenHTTP(server, 80, "user"));
+  http.SendRequestBinary("/binary/4", "GET", "", true);
+  trace.CloseDebugLog();
+
+  std::ifstream file(folder.file("debugexe.txt"), std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) {
+    ASSERT_GE(line.size(), 17u);
+    EXPECT_EQ(line.substr(14, 2), ": ");
+    EXPECT_EQ(line.back(), '\r');
+    lines.push_back(line.substr(16, line.size() - 17));
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "OpenHTTP: " + server + ", user, secret",
+                       "SendRequest: /auth",
+                       "SendRequest Response: Welcome",
+                       "OpenHTTP: " + server,
+                       "SendRequestBinary: /binary/4",
+                   }));
+}
+
+}  // namespace
