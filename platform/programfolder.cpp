@@ -18,7 +18,7 @@ std::string folderOf(const std::string& path) {
 
 // Creates `folder` and any missing parents; folders that already exist are fine.
 void makeFolders(const std::string& folder) {
-  for (size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
+  for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
     const std::string part = folder.substr(0, slash);
     ::mkdir(part.c_str(), 0700);
     if (slash == std::string::npos) break;
@@ -42,7 +42,8 @@ std::string executablePath() {
   std::string path(buffer.data(), static_cast<size_t>(length));
   // A self-update replaces the executable while it runs; the kernel then marks the old one.
   const std::string deleted = " (deleted)";
-  if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+  if (path.size() > deleted.size() &&
+      path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
     path.resize(path.size() - deleted.size());
   return path;
 }
@@ -52,7 +53,8 @@ std::string executableName() {
   return path.substr(path.rfind('/') + 1);
 }
 
-std::string chooseProgramFolder(const std::string& executableFolder, const char* xdgDataHome, const char* home) {
+std::string chooseProgramFolder(const std::string& executableFolder, const char* xdgDataHome,
+                                const char* home) {
   if (!executableFolder.empty() && ::access(executableFolder.c_str(), W_OK) == 0) return executableFolder;
   // Relative values of XDG_DATA_HOME are invalid and ignored.
   const std::string dataHome = (xdgDataHome != nullptr && xdgDataHome[0] == '/')

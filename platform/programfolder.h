@@ -18,4 +18,5 @@ inline const char* programBaseName() { return "Pylorn"; }
 // executable's folder when it is writable; otherwise <xdgDataHome>/Pylorn when xdgDataHome is an
 // absolute path, else <home>/.local/share/Pylorn. The fallback folder is created when missing
 // (failure to create it is left to the first file operation to meet).
-std::string chooseProgramFolder(const std::string& executableFolder, const char* xdgDataHome, const char* home);
+std::string chooseProgramFolder(const std::string& executableFolder, const char* xdgDataHome,
+                                const char* home);

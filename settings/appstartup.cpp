@@ -17,8 +17,8 @@ void AppStartup(AppSettings& settings, VersionTable& versions, TraceFile& trace,
   LoadVersions(versions, versionFileName(folder));
 }
 
-void AppShutdown(const AppSettings& settings, const TraceFile& trace, const std::function<void()>& closeCommPort,
-                 const std::string& folder) {
+void AppShutdown(const AppSettings& settings, const TraceFile& trace,
+                 const std::function<void()>& closeCommPort, const std::string& folder) {
   SaveSettings(settings, trace, settingsFileName(folder));
   if (!settings.gComPort.empty() && closeCommPort) closeCommPort();
 }
@@ -27,6 +27,7 @@ void AppStartup(AppSettings& settings, VersionTable& versions, TraceFile& trace)
   AppStartup(settings, versions, trace, programFolder());
 }
 
-void AppShutdown(const AppSettings& settings, const TraceFile& trace, const std::function<void()>& closeCommPort) {
+void AppShutdown(const AppSettings& settings, const TraceFile& trace,
+                 const std::function<void()>& closeCommPort) {
   AppShutdown(settings, trace, closeCommPort, programFolder());
 }

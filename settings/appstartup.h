@@ -12,12 +12,13 @@
 void AppStartup(AppSettings& settings, VersionTable& versions, TraceFile& trace);
 
 // Shutdown: the settings file is rewritten, then `closeCommPort` runs (once the link exists).
-void AppShutdown(const AppSettings& settings, const TraceFile& trace, const std::function<void()>& closeCommPort);
+void AppShutdown(const AppSettings& settings, const TraceFile& trace,
+                 const std::function<void()>& closeCommPort);
 
 // The same steps for a given program folder (the two above use programFolder()).
 void AppStartup(AppSettings& settings, VersionTable& versions, TraceFile& trace, const std::string& folder);
-void AppShutdown(const AppSettings& settings, const TraceFile& trace, const std::function<void()>& closeCommPort,
-                 const std::string& folder);
+void AppShutdown(const AppSettings& settings, const TraceFile& trace,
+                 const std::function<void()>& closeCommPort, const std::string& folder);
 
 // The settings file and the version table file in `folder`: "<folder>/Pylorn.ini", ".ver".
 std::string settingsFileName(const std::string& folder);

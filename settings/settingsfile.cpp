@@ -33,8 +33,8 @@ void LoadSettings(AppSettings& settings, TraceFile& trace, const std::string& fi
     }
   }
 
-  SplitURL(settings.gURL, settings.DomainUser, settings.DomainPassword, settings.DomainName, settings.DomainPath,
-           settings.DomainDir);
+  SplitURL(settings.gURL, settings.DomainUser, settings.DomainPassword, settings.DomainName,
+           settings.DomainPath, settings.DomainDir);
   trace.DebugLog("gURL = " + settings.gURL);
   trace.DebugLog("DomainUser = " + settings.DomainUser);
   trace.DebugLog("DomainPassword = " + settings.DomainPassword);

@@ -17,7 +17,8 @@ std::vector<std::string> firstFivePieces(std::string_view value) {
   size_t start = 0;
   while (pieces.size() < 5) {
     const size_t comma = value.find(',', start);
-    pieces.emplace_back(value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    pieces.emplace_back(
+        value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
@@ -49,8 +50,8 @@ bool SaveVersions(const VersionTable& table, const std::string& fileName) {
   INIfile ini;
   ini.lines().Add(kHeader);
   for (const VersionRow& row : table.gVersions) {
-    const std::string value = row.Flag + "," + row.TypeName + "," + row.Csum + "," + std::to_string(row.Major) +
-                              "," + minorText(row.Minor);
+    const std::string value = row.Flag + "," + row.TypeName + "," + row.Csum + "," +
+                              std::to_string(row.Major) + "," + minorText(row.Minor);
     ini.lines().Add(kHeader, "Version", value);
   }
   return ini.SaveFile(fileName);

@@ -51,14 +51,17 @@ TEST_F(AppStartupTest, ShutdownSavesSettingsThenClosesThePortOnlyWhenOneIsChosen
   TraceFile trace;
   AppStartup(settings, versions, trace, m_folder);
   int closes = 0;
-  AppShutdown(settings, trace, [&] { ++closes; }, m_folder);
+  AppShutdown(
+      settings, trace, [&] { ++closes; }, m_folder);
   EXPECT_EQ(closes, 0);
   EXPECT_EQ(fixtures::read(file("Pylorn.ini")), "[PYLORN]\r\n   COMport      =\r\n");
 
   settings.gComPort = "COM3";
   bool savedBeforeClose = false;
-  AppShutdown(settings, trace, [&] { savedBeforeClose = fixtures::read(file("Pylorn.ini")).find("COM3") != std::string::npos; },
-              m_folder);
+  AppShutdown(
+      settings, trace,
+      [&] { savedBeforeClose = fixtures::read(file("Pylorn.ini")).find("COM3") != std::string::npos; },
+      m_folder);
   EXPECT_TRUE(savedBeforeClose);
   EXPECT_EQ(fixtures::read(file("Pylorn.ini")), "[PYLORN]\r\n   COMport      = COM3\r\n");
 }

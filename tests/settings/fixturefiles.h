@@ -12,7 +12,9 @@
 // Fixture files of the settings tests and a scratch folder per test.
 namespace fixtures {
 
-inline std::string path(const std::string& relative) { return std::string(PYLORN_TEST_DATA_DIR) + "/fixtures/" + relative; }
+inline std::string path(const std::string& relative) {
+  return std::string(PYLORN_TEST_DATA_DIR) + "/fixtures/" + relative;
+}
 
 inline std::string read(const std::string& file) {
   std::ifstream in(file, std::ios::binary);

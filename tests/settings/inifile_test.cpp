@@ -14,14 +14,21 @@ using fixtures::ScratchFolder;
 // The loaded entries, one "Group|Section|Value" line each.
 std::string dump(const INIfile& ini) {
   std::string text;
-  for (const INIline& entry : ini.lines()) text += entry.Group + "|" + entry.Section + "|" + entry.Value + "\n";
+  for (const INIline& entry : ini.lines())
+    text += entry.Group + "|" + entry.Section + "|" + entry.Value + "\n";
   return text;
 }
 
 TEST(INIfileLoad, EachOddInputLoadsAsExpected) {
   const std::vector<std::string> cases = {
-      "lf_only",          "no_crlf",           "last_line_unterminated", "header_with_note",
-      "comments_and_blanks", "equals_and_spaces", "lone_cr_and_lf",        "latin1",
+      "lf_only",
+      "no_crlf",
+      "last_line_unterminated",
+      "header_with_note",
+      "comments_and_blanks",
+      "equals_and_spaces",
+      "lone_cr_and_lf",
+      "latin1",
   };
   for (const std::string& name : cases) {
     INIfile ini;
@@ -57,7 +64,8 @@ TEST_F(INIfileSave, DefaultLayoutIsByteExact) {
   lines.Add("", "; A", "b");
   lines.Add("", "Broken", "one\ntwo");
   ASSERT_TRUE(ini.SaveFile(file("out.ini")));
-  EXPECT_EQ(fixtures::read(file("out.ini")), fixtures::read(fixtures::path("ini/save_default_layout.expected")));
+  EXPECT_EQ(fixtures::read(file("out.ini")),
+            fixtures::read(fixtures::path("ini/save_default_layout.expected")));
 }
 
 TEST_F(INIfileSave, UpperCaseKeysAndOtherLayout) {
@@ -75,7 +83,8 @@ TEST_F(INIfileSave, UpperCaseKeysAndOtherLayout) {
   custom.lines().Add("[s]", "key");
   custom.lines().Add("[s]", "longkey", "v");
   ASSERT_TRUE(custom.SaveFile(file("custom.ini")));
-  EXPECT_EQ(fixtures::read(file("custom.ini")), fixtures::read(fixtures::path("ini/save_custom_layout.expected")));
+  EXPECT_EQ(fixtures::read(file("custom.ini")),
+            fixtures::read(fixtures::path("ini/save_custom_layout.expected")));
 }
 
 TEST_F(INIfileSave, EmptyDocumentReplacesOldFileWithEmptyOne) {

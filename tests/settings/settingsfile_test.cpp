@@ -34,13 +34,14 @@ class SettingsFile : public fixtures::ScratchFolder {
 };
 
 TEST_F(SettingsFile, RoundTripsWriteExactlyTheDocumentedLines) {
-  const std::vector<std::string> cases = {"no_file",          "lower_case",     "tracing_true", "tracing_yes",
-                                          "url_default",      "url_other",      "url_case_differs",
-                                          "duplicate_keys",   "other_sections", "everything"};
+  const std::vector<std::string> cases = {
+      "no_file",   "lower_case",       "tracing_true",   "tracing_yes",    "url_default",
+      "url_other", "url_case_differs", "duplicate_keys", "other_sections", "everything"};
   for (const std::string& name : cases) {
     AppSettings settings;
     TraceFile trace;
-    EXPECT_EQ(roundTrip(name, settings, trace), fixtures::read(fixtures::path("settings/" + name + ".expected")))
+    EXPECT_EQ(roundTrip(name, settings, trace),
+              fixtures::read(fixtures::path("settings/" + name + ".expected")))
         << name;
   }
 }

@@ -20,12 +20,11 @@ TEST_F(VersionFile, LoadsRowsOfTheVersionsSectionOnly) {
     int Major, Minor;
   };
   const std::vector<Row> expected = {
-      {"A", "GT", "1A2B", 4, 6},
-      {"X", "Y", "Z", 0, 0},                    // three fields
-      {"I", "Deluxe", "1a2b", 5, 12},           // sixth field ignored
-      {"A", " GT", " 3C4D", 2, 4},              // blanks stay in text pieces; 3.5 rounds to 4
-      {"A", "Big", "FFFF", 32767, -32768},      // out of 16-bit range: clamped
-      {"A", "Half", "0001", 2, 0},              // halves to even
+      {"A", "GT", "1A2B", 4, 6},           {"X", "Y", "Z", 0, 0},  // three fields
+      {"I", "Deluxe", "1a2b", 5, 12},                              // sixth field ignored
+      {"A", " GT", " 3C4D", 2, 4},          // blanks stay in text pieces; 3.5 rounds to 4
+      {"A", "Big", "FFFF", 32767, -32768},  // out of 16-bit range: clamped
+      {"A", "Half", "0001", 2, 0},          // halves to even
   };
   for (size_t i = 0; i < expected.size(); ++i) {
     const VersionRow& row = table.gVersions[i];
