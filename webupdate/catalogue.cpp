@@ -94,7 +94,10 @@ Catalogue parseCatalogue(std::string_view text) {
   Catalogue catalogue;
   // Description lines belong to the entry line above them; those of a skipped line go with it.
   bool skipping = false;
-  for (const std::string& raw : splitAt(text, "\r\n")) {
+  // Lines end in CR LF; a catalogue whose line ends were turned into LF on its way reads the
+  // same instead of collapsing into one line of nonsense fields.
+  for (std::string_view raw : splitAt(text, "\n")) {
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
     const std::string_view line = trimSpaces(raw);
     if (!line.empty() && line.front() == '$') {
       skipping = !readProgramLine(line, catalogue.programFiles);

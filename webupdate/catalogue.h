@@ -19,6 +19,8 @@ struct WebFileEntry {
   std::string Description;  // each line followed by CR LF
   bool Local = false;       // a copy is in the program's folder
   bool Online = false;      // the catalogue offers it for download
+
+  bool operator==(const WebFileEntry&) const = default;
 };
 
 // One file of the program itself, as the catalogue lists it.
@@ -28,6 +30,8 @@ struct ProgramFileEntry {
   int32_t Size = 0;      // bytes
   std::string Stamp;     // "major.minor.revision" for the executable, "yyyy-mm-dd" otherwise
   bool Update = false;   // set by the program update check
+
+  bool operator==(const ProgramFileEntry&) const = default;
 };
 
 // What one catalogue text says: both lists in catalogue order and the version rows of its "@"

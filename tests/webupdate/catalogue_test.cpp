@@ -1,0 +1,248 @@
+#include "webupdate/catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "diag/tracefile.h"
+#include "localserver.h"
+#include "settings/versionfile.h"
+#include "support/scriptedprompter.h"
+#include "support/virtualhost.h"
+#include "webupdate/httpclass.h"
+
+// Readable failure output for the catalogue's entries (found by argument-dependent lookup).
+void PrintTo(const WebFileEntry& e, std::ostream* os) {
+  *os << "{" << e.Name << " | " << e.Ext << " | " << e.Date << " | " << e.Size << " | "
+      << testing::PrintToString(e.Description) << " | local " << e.Local << " | online " << e.Online << "}";
+}
+void PrintTo(const ProgramFileEntry& e, std::ostream* os) {
+  *os << "{" << e.Name << " | " << e.TempName << " | " << e.Size << " | " << e.Stamp << " | " << e.Update << "}";
+}
+
+namespace {
+
+std::string join(const std::vector<std::string>& lines) {
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
+  return text;
+}
+
+// One catalogue with every case that matters to its readers; the text ends with CR LF.
+const std::string kCatalogue = join({
+    "Quorvin firmware catalogue",  // before any firmware entry: dropped
+    "$ Pylorn.exe , 1.2.3 ,2500000",
+    "   $helper.dll,2021-03-04,40960 bytes,ignored",
+    "$short.dll,2021-01-01",  // fewer than 3 fields
+    "@GT-406.bin,2020-05-06,1048576 bytes,A,GT,1A2B,4,06",
+    "First line of GT",
+    "      ",
+    "@old.bin,2019-01-01,1048576,I,GT,0F0F,3,9",
+    "Second line of GT, after a known-only release",
+    "$Pylorn.chm,2021-01-01,100",
+    "Third line of GT, after a program file",
+    "  @sky.bin,2020-07-08,  1048576,a,SkyScan,beef ,5,1,ninth field",
+    "Sky description",
+    "@four.bin,2020-01-01,10,I",
+    "@spaced.bin,2020-01-01,10, A,T,1111,1,1",
+    "@GT-406.bin,2020-05-07,no size,A,GT,1A2C,4,7",
+    "@big.bin,2020-01-01,1,X,Big,9999,70000,-70000",
+    "@abc,2020-01-01,1,A,T,2222,1,1",  // name too short
+    "Ghost description",
+    "@../evil.bin,2020-01-01,1,A,T,3333,1,1",
+    "Evil description",
+    "$../../bin/sh,2020-01-01,1",
+    "@last.bin,2020-01-02,5,A,Last,4444,1,2",
+    "Last description",
+    "",
+});
+
+std::string rowText(const VersionRow& row) {
+  return row.Flag + "," + row.TypeName + "," + row.Csum + "," + std::to_string(row.Major) + "," +
+         std::to_string(row.Minor);
+}
+
+std::vector<std::string> rowTexts(const std::vector<VersionRow>& rows) {
+  std::vector<std::string> texts;
+  for (const VersionRow& row : rows) texts.push_back(rowText(row));
+  return texts;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+TEST(PlainFileName, AcceptsBareNamesAndRejectsAnythingAPathOrShellWouldRead) {
+  struct Row {
+    const char* name;
+    std::string fileName;
+    bool plain;
+  };
+  const std::vector<Row> rows = {
+      {"firmware", "GT-406.bin", true},
+      {"blanks and plus", "HC 4.06+b_2.bin", true},
+      {"Latin-1 letter", "caf\xE9.bin", true},
+      {"empty", "", false},
+      {"current folder", ".", false},
+      {"parent folder", "..", false},
+      {"climbs out", "../x.bin", false},
+      {"double dot inside", "a..b.bin", false},
+      {"slash", "a/b.bin", false},
+      {"backslash", "a\\b.bin", false},
+      {"double quote", "a\"b.bin", false},
+      {"single quote", "a'b.bin", false},
+      {"tab", "a\tb.bin", false},
+      {"line feed", "a\nb.bin", false},
+      {"delete", "a\x7F.bin", false},
+      {"C1 control", "a\x85.bin", false},
+      {"command substitution", "$(reboot).bin", false},
+      {"back quote", "a`id`.bin", false},
+      {"command separators", "a;b&c|d.bin", false},
+      {"redirection", "a>b.bin", false},
+      {"batch variable", "%PATH%.bin", false},
+      {"wildcards", "a*?.bin", false},
+      {"drive letter", "C:x.bin", false},
+  };
+  for (const Row& row : rows) EXPECT_EQ(isPlainFileName(row.fileName), row.plain) << row.name;
+}
+
+TEST(ParseCatalogue, FixtureGivesBothListsAndEveryUsableRelease) {
+  const Catalogue catalogue = parseCatalogue(kCatalogue);
+
+  EXPECT_EQ(catalogue.programFiles, (std::vector<ProgramFileEntry>{
+                                        {"Pylorn.exe", "$Pylorn.exe", 2500000, "1.2.3", false},
+                                        {"helper.dll", "$helper.dll", 40960, "2021-03-04", false},
+                                        {"Pylorn.chm", "$Pylorn.chm", 100, "2021-01-01", false},
+                                    }));
+
+  const std::string gtDescription =
+      "First line of GT\r\n"
+      "\r\n"
+      "Second line of GT, after a known-only release\r\n"
+      "Third line of GT, after a program file\r\n";
+  EXPECT_EQ(catalogue.webFiles, (std::vector<WebFileEntry>{
+                                    {"GT-406", "bin", "2020-05-06", 1048576, gtDescription, false, true},
+                                    {"sky", "bin", "2020-07-08", 1048576, "Sky description\r\n", false, true},
+                                    {"GT-406", "bin", "2020-05-07", 0, "", false, true},
+                                    {"last", "bin", "2020-01-02", 5, "Last description\r\n\r\n", false, true},
+                                }));
+
+  // Type name and CSUM stay exactly as written; out-of-range versions are held at the limits.
+  EXPECT_EQ(rowTexts(catalogue.versions), (std::vector<std::string>{
+                                              "A,GT,1A2B,4,6",
+                                              "I,GT,0F0F,3,9",
+                                              "A,SkyScan,beef ,5,1",
+                                              "I,,,0,0",
+                                              "I,T,1111,1,1",
+                                              "A,GT,1A2C,4,7",
+                                              "I,Big,9999,32767,-32768",
+                                              "A,Last,4444,1,2",
+                                          }));
+}
+
+TEST(ParseCatalogue, TextWithoutUsableFirmwareLinesGivesNoReleases) {
+  for (const std::string& text : {std::string(), std::string("<html><body>404 Not Found</body></html>\r\n"),
+                                  std::string("$Pylorn.exe,1.0.0,100\r\n@../x.bin,2020-01-01,1,A\r\nabout x")}) {
+    const Catalogue catalogue = parseCatalogue(text);
+    EXPECT_TRUE(catalogue.webFiles.empty()) << text;
+    EXPECT_TRUE(catalogue.versions.empty()) << text;
+  }
+}
+
+TEST(ParseCatalogue, LineFeedLineEndsReadLikeCarriageReturnLineFeed) {
+  std::string text;
+  for (char c : kCatalogue)
+    if (c != '\r') text += c;
+  const Catalogue fromLineFeeds = parseCatalogue(text);
+  const Catalogue expected = parseCatalogue(kCatalogue);
+  EXPECT_EQ(fromLineFeeds.webFiles, expected.webFiles);
+  EXPECT_EQ(fromLineFeeds.programFiles, expected.programFiles);
+  EXPECT_EQ(rowTexts(fromLineFeeds.versions), rowTexts(expected.versions));
+}
+
+// LoadCatalogue against a local update server, with a ".ver" file from an earlier download.
+class LoadCatalogueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.started()) << "python3 test server did not start";
+    settings.DomainName = server.address();
+    settings.DomainPath = "/files";
+    settings.DomainDir = "/list.txt";
+    table.gVersions = {{"A", "Old", "0001", 1, 0}};
+    ASSERT_TRUE(SaveVersions(table, versionFile));
+    earlierFile = readFile(versionFile);
+  }
+
+  // The table and its file as the earlier download left them.
+  void expectTableAndFileUntouched() {
+    EXPECT_EQ(rowTexts(table.gVersions), std::vector<std::string>{"A,Old,0001,1,0"});
+    EXPECT_EQ(readFile(versionFile), earlierFile);
+  }
+
+  TempFolder root;
+  TempFolder programFolder;
+  LocalServer server{root.path()};
+  VirtualHost host;
+  ScriptedPrompter prompter;
+  TraceFile trace;
+  HTTPClass http{host, prompter, trace, HttpTimeouts{2000, 300}};
+  AppSettings settings;
+  VersionTable table;
+  const std::string versionFile = programFolder.file("Pylorn.ver");
+  std::string earlierFile;
+};
+
+TEST_F(LoadCatalogueTest, FillsBothListsAndSavesTheReleases) {
+  writeFile(root.file("list.txt"), kCatalogue);
+  const Catalogue catalogue = LoadCatalogue(http, settings, table, versionFile);
+
+  const Catalogue expected = parseCatalogue(kCatalogue);
+  EXPECT_EQ(catalogue.webFiles, expected.webFiles);
+  EXPECT_EQ(catalogue.programFiles, expected.programFiles);
+  EXPECT_EQ(rowTexts(table.gVersions), rowTexts(expected.versions));
+  EXPECT_TRUE(prompter.prompts().empty());
+
+  std::string file = "[VERSIONS]\r\n";
+  for (const char* value : {"A,GT,1A2B,4,06", "I,GT,0F0F,3,09", "A,SkyScan,beef ,5,01", "I,,,0,00",
+                            "I,T,1111,1,01", "A,GT,1A2C,4,07", "I,Big,9999,32767,-32768", "A,Last,4444,1,02"})
+    file += std::string("   Version      = ") + value + "\r\n";
+  EXPECT_EQ(readFile(versionFile), file);
+
+  VersionTable reloaded;
+  LoadVersions(reloaded, versionFile);
+  EXPECT_EQ(rowTexts(reloaded.gVersions), rowTexts(table.gVersions));
+}
+
+TEST_F(LoadCatalogueTest, PageThatIsNoCatalogueKeepsTheReleases) {
+  settings.DomainDir = "/nothing-here.txt";  // the server's 404 page
+  const Catalogue catalogue = LoadCatalogue(http, settings, table, versionFile);
+  EXPECT_TRUE(catalogue.webFiles.empty());
+  EXPECT_TRUE(catalogue.programFiles.empty());
+  EXPECT_TRUE(prompter.prompts().empty());
+  expectTableAndFileUntouched();
+}
+
+TEST_F(LoadCatalogueTest, ServerThatDoesNotAnswerChangesNothing) {
+  SilentServer silent;
+  settings.DomainName = silent.address();
+  const Catalogue catalogue = LoadCatalogue(http, settings, table, versionFile);
+  EXPECT_TRUE(catalogue.webFiles.empty());
+  EXPECT_TRUE(catalogue.programFiles.empty());
+  ASSERT_EQ(prompter.prompts().size(), 1u);
+  EXPECT_EQ(prompter.last().text,
+            "Unable to connect to the Quorvin download site.\r\n"
+            "Check your Internet connection and firewall settings.\r\n"
+            "See Help for more details.");
+  expectTableAndFileUntouched();
+}
+
+}  // namespace
