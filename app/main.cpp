@@ -1,6 +1,35 @@
 #include <QApplication>
+#include <memory>
+#include <vector>
 
+#include "app/wizardcontroller.h"
+#include "diag/tracefile.h"
+#include "engine/programmer.h"
+#include "pages/step1.h"
+#include "platform/programfolder.h"
+#include "platform/qt/helpviewer.h"
+#include "platform/qt/qtprompter.h"
+#include "settings/appstartup.h"
+
+// Main: the controller shows the wizard on page 1 (the trace file is created in the folder
+// current at launch), then start-up moves to the program's folder and reads the settings. The
+// program then lives on user-interface events until the frame's close sequence ends it.
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  return 0;
+  Programmer state;
+  QtPrompter prompter(programBaseName());
+  TraceFile trace;
+
+  // The wizard's pages in order, one line each.
+  const std::vector<PageRegistration> pages = {
+      {"One", [](IWizardController& controller) { return std::make_unique<Step1>(controller); }},
+  };
+
+  ControllerServices services;
+  services.showHelp = ShowHelp;
+  services.appShutdown = [&state, &trace] { AppShutdown(state.settings, trace, std::function<void()>()); };
+  CWizardController gController(state, prompter, trace, pages, std::move(services));
+
+  AppStartup(state.settings, state.versions, trace);
+  return app.exec();
 }

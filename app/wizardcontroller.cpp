@@ -1,0 +1,49 @@
+#include "app/wizardcontroller.h"
+
+#include "diag/tracefile.h"
+#include "engine/programmer.h"
+#include "platform/prompter.h"
+#include "wizard/wizard.h"
+#include "wizard/wizardwindow.h"
+
+CWizardController::CWizardController(Programmer& state, Prompter& prompter, TraceFile& trace,
+                                     const std::vector<PageRegistration>& pages, ControllerServices services)
+    : m_state(state), m_prompter(prompter), m_trace(trace), m_services(std::move(services)) {
+  m_trace.OpenDebugLog(m_services.traceFolder);
+  m_window = std::make_unique<WizardWindow>();
+  CWizard& wizard = WizardHandle();
+  wizard.SetShutdown(m_services.appShutdown);
+  wizard.SetClientHandle(this);
+  for (const PageRegistration& page : pages) wizard.AddPage(page.create(*this), page.key);
+  wizard.Start();
+}
+
+CWizardController::~CWizardController() = default;
+
+CWizard& CWizardController::WizardHandle() { return m_window->wizard(); }
+
+void CWizardController::OnRequestHelp() {
+  const int step = WizardHandle().CurrentStep();
+  if (step < 1 || step > 4) return;
+  if (m_services.showHelp) m_services.showHelp("Step" + std::to_string(step) + ".htm");
+}
+
+void CWizardController::OnCancel(bool& cancel) {
+  OperationFlags& flags = m_state.flags;
+  if (flags.gProgramming) {
+    // Programming asks the user itself at its next check, and stops or restores the button.
+    flags.gCancelProgram = true;
+    cancel = true;
+    WizardHandle().cmdTerminate().setCaption("Wait...");
+    WizardHandle().cmdTerminate().setEnabled(false);
+  } else if (!flags.gVerifying) {
+    const PromptAnswer answer = m_prompter.ask("Are you sure you want to Exit the program?", PromptIcon::Question,
+                                               PromptButtons::YesNo, PromptAnswer::Yes);
+    cancel = answer != PromptAnswer::Yes;
+    if (!cancel) m_trace.CloseDebugLog();
+  } else {
+    flags.gCancelVerify = true;
+    cancel = true;
+    WizardHandle().cmdTerminate().setEnabled(false);
+  }
+}
