@@ -82,7 +82,8 @@ void HandControlLink::discardInput() {
 bool HandControlLink::ReadResponse(int timeoutMs, std::string& reply) {
   const int64_t waitStart = m_host.tickCount();
   reply.clear();
-  for (;;) {
+  // Nothing arrives on a closed port; waiting out the time-out would only stall the caller.
+  while (m_port.isOpen()) {
     m_host.processEvents();
     uint8_t byte = 0;
     if (m_port.bytesWaiting() > 0 && m_port.read(&byte, 1) == 1) {
