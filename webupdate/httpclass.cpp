@@ -13,7 +13,7 @@
 
 namespace {
 
-// WinINet read its responses in blocks of this size; the progress reports keep that rhythm.
+// Responses are taken in blocks of this size, and progress is reported per block.
 constexpr size_t kChunkSize = 1024;
 
 const char kConnectionMessage[] =

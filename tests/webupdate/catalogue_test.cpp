@@ -19,7 +19,8 @@ void PrintTo(const WebFileEntry& e, std::ostream* os) {
       << testing::PrintToString(e.Description) << " | local " << e.Local << " | online " << e.Online << "}";
 }
 void PrintTo(const ProgramFileEntry& e, std::ostream* os) {
-  *os << "{" << e.Name << " | " << e.TempName << " | " << e.Size << " | " << e.Stamp << " | " << e.Update << "}";
+  *os << "{" << e.Name << " | " << e.TempName << " | " << e.Size << " | " << e.Stamp << " | " << e.Update
+      << "}";
 }
 
 namespace {
@@ -150,8 +151,9 @@ TEST(ParseCatalogue, FixtureGivesBothListsAndEveryUsableRelease) {
 }
 
 TEST(ParseCatalogue, TextWithoutUsableFirmwareLinesGivesNoReleases) {
-  for (const std::string& text : {std::string(), std::string("<html><body>404 Not Found</body></html>\r\n"),
-                                  std::string("$Pylorn.exe,1.0.0,100\r\n@../x.bin,2020-01-01,1,A\r\nabout x")}) {
+  for (const std::string& text :
+       {std::string(), std::string("<html><body>404 Not Found</body></html>\r\n"),
+        std::string("$Pylorn.exe,1.0.0,100\r\n@../x.bin,2020-01-01,1,A\r\nabout x")}) {
     const Catalogue catalogue = parseCatalogue(text);
     EXPECT_TRUE(catalogue.webFiles.empty()) << text;
     EXPECT_TRUE(catalogue.versions.empty()) << text;

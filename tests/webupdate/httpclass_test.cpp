@@ -247,6 +247,18 @@ TEST_F(HttpClientTest, RequestHeadersFollowReloadAndCredentials) {
   EXPECT_EQ(cached.find("Authorization"), std::string::npos) << cached;
 }
 
+TEST_F(HttpClientTest, ProxyComesFromTheEnvironment) {
+  setenv("http_proxy", ("http://" + s_server->address()).c_str(), 1);
+  EXPECT_EQ(get("/list.txt", "updates.example.invalid"), "Proxied http://updates.example.invalid/list.txt");
+  unsetenv("http_proxy");
+  EXPECT_TRUE(prompter.prompts().empty());
+}
+
+TEST_F(HttpClientTest, FileNameWithBlanksIsFetched) {
+  std::ofstream(s_root->file("HC 4.06.bin"), std::ios::binary) << "firmware";
+  EXPECT_EQ(getBinary("/files/HC 4.06.bin"), (std::vector<uint8_t>{'f', 'i', 'r', 'm', 'w', 'a', 'r', 'e'}));
+}
+
 TEST_F(HttpClientTest, RedirectIsFollowed) { EXPECT_EQ(get("/moved"), textBody(10)); }
 
 TEST_F(HttpClientTest, RequestsAndTextResponsesAreTraced) {

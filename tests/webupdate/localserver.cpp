@@ -32,9 +32,13 @@ int bindLoopback(int& port) {
 
 std::string loopback(int port) { return "127.0.0.1:" + std::to_string(port); }
 
+// A proxy configured on the test machine must not stand between the tests and their servers.
+void bypassProxiesForLoopback() { setenv("no_proxy", "127.0.0.1,localhost", 1); }
+
 }  // namespace
 
 LocalServer::LocalServer(const std::string& root) {
+  bypassProxiesForLoopback();
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return;
   const std::string script = std::string(PYLORN_TEST_DATA_DIR) + "/testserver.py";
@@ -61,6 +65,7 @@ LocalServer::~LocalServer() {
 std::string LocalServer::address() const { return loopback(m_port); }
 
 SilentServer::SilentServer() {
+  bypassProxiesForLoopback();
   m_socket = bindLoopback(m_port);
   if (m_socket >= 0) listen(m_socket, 8);
 }
@@ -71,7 +76,10 @@ SilentServer::~SilentServer() {
 
 std::string SilentServer::address() const { return loopback(m_port); }
 
-ClosedPort::ClosedPort() { m_socket = bindLoopback(m_port); }
+ClosedPort::ClosedPort() {
+  bypassProxiesForLoopback();
+  m_socket = bindLoopback(m_port);
+}
 
 ClosedPort::~ClosedPort() {
   if (m_socket >= 0) close(m_socket);

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 
 // The test update server (testserver.py) in a child process on 127.0.0.1 at a free port,
 // serving the files of `root` under /files/. Stopped when destroyed.

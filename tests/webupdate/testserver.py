@@ -14,12 +14,14 @@ Usage: testserver.py ROOT. Prints the port on the first line of stdout, then ser
   /broken            announces 5000 bytes, sends 1500, then closes the connection
   /trickle           announces 5000 bytes, sends 1500, then stays silent
   /moved             302 to /text/10
+  http://host/path   (a request sent to us as a proxy) "Proxied " and the full URL
 """
 
 import base64
 import os
 import sys
 import time
+import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else "."
@@ -67,8 +69,10 @@ class Handler(BaseHTTPRequestHandler):
 
     def handle_request(self, body):
         path = self.path
-        if path.startswith("/files/"):
-            name = os.path.join(ROOT, path[len("/files/"):])
+        if path.startswith("http://"):
+            self.reply(200, ("Proxied " + path).encode("latin-1"))
+        elif path.startswith("/files/"):
+            name = os.path.join(ROOT, urllib.parse.unquote(path[len("/files/"):]))
             if os.path.isfile(name):
                 with open(name, "rb") as f:
                     self.reply(200, f.read())
