@@ -1,0 +1,82 @@
+#include "engine/commport.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/identification.h"
+#include "linkfixture.h"
+
+namespace {
+
+TEST(OpenCommPort, PortThatCannotBeOpened) {
+  struct Case {
+    const char* name;
+    SerialOpenError error;
+    std::string expectedText;
+  };
+  const Case cases[] = {
+      {"no such port", SerialOpenError::NotFound, "Error Opening COM Port"},
+      {"in use", SerialOpenError::Busy, "Error Opening COM Port"},
+      {"no permission", SerialOpenError::PermissionDenied,
+       "Error Opening COM Port\nYour user may not use this port: add it to the dialout group and log in again."},
+  };
+  for (const Case& c : cases) {
+    LinkRig rig;
+    rig.sim.failOpen(c.error);
+    EXPECT_FALSE(OpenCommPort(rig.programmer)) << c.name;
+    ASSERT_EQ(rig.prompter.prompts().size(), 1u) << c.name;
+    const Prompt& box = rig.prompter.last();
+    EXPECT_EQ(box.text, c.expectedText) << c.name;
+    EXPECT_EQ(box.icon, PromptIcon::Exclamation) << c.name;
+    EXPECT_EQ(box.buttons, PromptButtons::OK) << c.name;
+    EXPECT_EQ(box.title, "Pylorn") << c.name;
+    EXPECT_EQ(rig.instructionsShown, 0) << c.name;
+    EXPECT_TRUE(rig.sim.sent().empty()) << c.name;
+  }
+}
+
+TEST_F(LinkFixture, SilentHandControlBringsUpTheInstructions) {
+  programmer.hc = {"GT", 4, 6, "1234"};
+  sim.silence();
+  bool portOpenWhileShown = true;
+  link.setInstructionsWindow([&] {
+    ++instructionsShown;
+    portOpenWhileShown = sim.isOpen();
+  });
+  EXPECT_FALSE(OpenCommPort(programmer));
+  EXPECT_EQ(instructionsShown, 1);
+  EXPECT_FALSE(portOpenWhileShown) << "the port is closed before the window shows";
+  EXPECT_FALSE(sim.isOpen());
+  EXPECT_TRUE(prompter.prompts().empty());
+  EXPECT_EQ(loggedCommands(), std::vector<std::string>{"@@100XXXXXX"});
+  EXPECT_EQ(programmer.hc.gHCType, "Unknown");
+  EXPECT_EQ(programmer.hc.gHCMajor, 0);
+  EXPECT_EQ(programmer.hc.gHCMinor, 0);
+  EXPECT_EQ(programmer.hc.gHCCsum, "1234") << "the CSUM last read stays";
+}
+
+TEST_F(LinkFixture, OpensWithTheLineSettingsAndPings) {
+  programmer.settings.gComPort = "COM12";
+  EXPECT_TRUE(OpenCommPort(programmer));
+  EXPECT_TRUE(sim.isOpen());
+  EXPECT_EQ(sim.portName(), "COM12");
+  EXPECT_EQ(sim.settings(), "19200,N,8,1");
+  EXPECT_TRUE(sim.softwareFlowControl());
+  EXPECT_EQ(sim.inputBufferSize(), 4096);
+  EXPECT_EQ(sim.outputBufferSize(), 4096);
+  EXPECT_EQ(loggedCommands(), std::vector<std::string>{"@@100XXXXXX"});
+  EXPECT_EQ(instructionsShown, 0);
+  EXPECT_TRUE(prompter.prompts().empty());
+}
+
+TEST_F(LinkFixture, OpeningAnOpenPortReopensIt) {
+  ASSERT_TRUE(OpenCommPort(programmer));
+  sim.setSettings("9600,E,7,2");  // as if something had changed the line
+  ASSERT_TRUE(OpenCommPort(programmer));
+  EXPECT_EQ(sim.openCount(), 2);
+  EXPECT_EQ(sim.settings(), "19200,N,8,1");
+  CloseCommPort(programmer);
+  EXPECT_FALSE(sim.isOpen());
+  CloseCommPort(programmer);  // closing a closed port is harmless
+}
+
+}  // namespace
