@@ -61,6 +61,8 @@ class Bootloader {
   // The CSUM the status reports: the word at image address 0xFFFE (low) / 0xFFFF (high).
   uint16_t csum() const;
   int pageRegister() const { return m_page; }
+  // True while a program run's raw data is due: every byte is data then, 0x11 and 0x13 too.
+  bool expectsData() const { return m_runRemaining > 0; }
 
   // The log of every command received, in order.
   const std::vector<CommandRecord>& log() const { return m_log; }
