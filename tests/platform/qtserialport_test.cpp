@@ -1,0 +1,88 @@
+#include "platform/qt/qtserialport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/hcsimprocess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RealTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(fs::exists(HcsimProcess::program())) << "build the hcsim target first"; }
+
+  // Writes `command` and collects the reply up to "#", waiting in short slices as the link does.
+  static std::string exchange(QtSerialPort& port, const std::string& command) {
+    EXPECT_TRUE(port.write(reinterpret_cast<const uint8_t*>(command.data()), static_cast<int>(command.size())));
+    std::string reply;
+    for (int slice = 0; slice < 500; ++slice) {
+      uint8_t byte = 0;
+      while (port.bytesWaiting() > 0 && port.read(&byte, 1) == 1) {
+        reply.push_back(static_cast<char>(byte));
+        if (byte == '#') return reply;
+      }
+      port.waitReadable(10);
+    }
+    return reply;
+  }
+
+  HcsimProcess hcsim{"qtserial"};
+};
+
+TEST_F(RealTerminal, PingsThroughTheLinkedName) {
+  ASSERT_TRUE(hcsim.start());
+  QtSerialPort port;
+  port.setSettings("19200,N,8,1");
+  port.setSoftwareFlowControl(true);
+  port.setBufferSizes(4096, 4096);
+  port.setPortName(hcsim.port());
+  ASSERT_TRUE(port.open());
+  EXPECT_EQ(exchange(port, "@@100XXXXXX"), "#");
+  EXPECT_EQ(port.bytesToWrite(), 0);
+  port.close();
+  EXPECT_FALSE(port.isOpen());
+  hcsim.stop();
+  EXPECT_EQ(hcsim.loggedCommands(), std::vector<std::string>{"@@100XXXXXX"});
+}
+
+TEST_F(RealTerminal, LinkedTerminalExistsAndIsListed) {
+  ASSERT_TRUE(hcsim.start());
+  fs::create_symlink("/dev/null", hcsim.path("ports/COM2"));
+  fs::create_symlink(hcsim.path("nothing-here"), hcsim.path("ports/COM4"));
+
+  EXPECT_TRUE(CommPortExists("COM1", hcsim.folder()));
+  EXPECT_FALSE(CommPortExists("COM2", hcsim.folder())) << "a character device that is no terminal";
+  EXPECT_FALSE(CommPortExists("COM4", hcsim.folder())) << "a dangling link";
+  EXPECT_FALSE(CommPortExists("COM17", hcsim.folder()));
+
+  const std::string device = fs::canonical(hcsim.port()).string();
+  const std::vector<SerialPortEntry> entries = listSerialPorts(hcsim.folder());
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.front().name, "COM1");
+  EXPECT_EQ(entries.front().device, device);
+  EXPECT_EQ(entries.front().text, "COM1  (" + device + ")");
+  for (const SerialPortEntry& entry : entries) EXPECT_NE(entry.name, "COM2");
+}
+
+TEST_F(RealTerminal, OpenFailuresSayWhy) {
+  ASSERT_TRUE(hcsim.start());
+  QtSerialPort missing;
+  missing.setPortName(hcsim.path("ports/COM9"));
+  EXPECT_FALSE(missing.open());
+  EXPECT_EQ(missing.lastOpenError(), SerialOpenError::NotFound);
+
+  QtSerialPort first;
+  QtSerialPort second;
+  first.setPortName(hcsim.port());
+  second.setPortName(hcsim.port());
+  ASSERT_TRUE(first.open());
+  EXPECT_FALSE(second.open());
+  EXPECT_EQ(second.lastOpenError(), SerialOpenError::Busy);
+  first.close();
+  EXPECT_TRUE(second.open()) << "free again once closed";
+}
+
+}  // namespace
