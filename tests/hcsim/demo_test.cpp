@@ -1,0 +1,81 @@
+// The demo folder that scripts/demo.sh prepares: sample firmware, descriptions, version table.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string csumOf(const std::string& image) {
+  char text[5];
+  std::snprintf(text, sizeof text, "%02X%02X", uint8_t(image[0xFFFF]), uint8_t(image[0xFFFE]));
+  return text;
+}
+
+class DemoFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder);
+  }
+  void TearDown() override { fs::remove_all(m_folder); }
+
+  int prepare() {
+    const std::string command = std::string("PYLORN_BIN=") + PYLORN_BIN_DIR +
+                                " DEMO_DIR=" + m_folder.string() + " " + PYLORN_SOURCE_DIR +
+                                "/scripts/demo.sh --prepare-only";
+    return std::system(command.c_str());
+  }
+
+  fs::path m_folder = fs::temp_directory_path() / ("pylorn-demo-test-" + std::to_string(::getpid()));
+};
+
+TEST_F(DemoFolder, SamplesMatchTheVersionTable) {
+  ASSERT_EQ(0, prepare());
+  const std::string table = readText(m_folder / "Pylorn.ver");
+  EXPECT_EQ(0u, table.find("[VERSIONS]\r\n"));
+  EXPECT_NE(std::string::npos, table.find("\r\n   Version      = A,Alt-Az,1A2B,2,05\r\n"));
+
+  int listed = 0, unlisted = 0, wrongSize = 0;
+  for (const auto& entry : fs::directory_iterator(m_folder)) {
+    if (entry.path().extension() != ".bin") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    EXPECT_TRUE(fs::exists(fs::path(entry.path()).replace_extension(".txt")))
+        << "every file has its description";
+    const std::string image = readText(entry.path());
+    if (image.size() != 0x100000) {
+      ++wrongSize;
+      continue;
+    }
+    EXPECT_EQ('\x55', image[0xFFE0]);
+    EXPECT_EQ('\xAA', image[0xFFE1]);
+    const bool inTable = table.find("," + csumOf(image) + ",") != std::string::npos;
+    inTable ? ++listed : ++unlisted;
+  }
+  EXPECT_EQ(3, listed);
+  EXPECT_EQ(1, unlisted);
+  EXPECT_EQ(1, wrongSize);
+}
+
+TEST_F(DemoFolder, RefreshKeepsTheUsersFiles) {
+  ASSERT_EQ(0, prepare());
+  std::ofstream(m_folder / "Downloaded.bin") << "a download";
+  std::ofstream(m_folder / "HC_AltAz_2_10.bin") << "damaged";
+  ASSERT_EQ(0, prepare());
+  EXPECT_EQ("a download", readText(m_folder / "Downloaded.bin"));
+  EXPECT_EQ(0x100000u, fs::file_size(m_folder / "HC_AltAz_2_10.bin")) << "the samples are made afresh";
+}
+
+}  // namespace
