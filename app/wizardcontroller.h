@@ -36,8 +36,8 @@ struct ControllerServices {
 // verifying, otherwise the user's confirmation.
 class CWizardController : public IWizardController {
  public:
-  CWizardController(Programmer& state, Prompter& prompter, TraceFile& trace, const std::vector<PageRegistration>& pages,
-                    ControllerServices services);
+  CWizardController(Programmer& state, Prompter& prompter, TraceFile& trace,
+                    const std::vector<PageRegistration>& pages, ControllerServices services);
   ~CWizardController() override;
 
   void BeforeUILoad() override {}

@@ -160,8 +160,9 @@ void CWizard::RefreshButtons() {
   m_view.setButtonEnabled(WizardButton::StepBack, true);
   m_view.setButtonEnabled(WizardButton::StepFwd, true);
   m_view.setDefaultButton(WizardButton::StepFwd, true);
-  if (m_view.buttonCaption(WizardButton::Terminate) == "Finish") m_view.setButtonCaption(WizardButton::Terminate, "Exit");
-  if (m_view.buttonCaption(WizardButton::Terminate) == "Cancel") m_view.setButtonCaption(WizardButton::Terminate, "Exit");
+  const std::string terminate = m_view.buttonCaption(WizardButton::Terminate);
+  if (terminate == "Finish" || terminate == "Cancel")
+    m_view.setButtonCaption(WizardButton::Terminate, "Exit");
   m_view.setDefaultButton(WizardButton::Terminate, m_currentStep == m_stepCount);
   m_view.setTabOrder();
   m_view.focusPageArea();

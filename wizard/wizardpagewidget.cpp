@@ -53,7 +53,8 @@ bool WizardPageWidget::eventFilter(QObject* watched, QEvent* event) {
       if (!now || (now != this && !isAncestorOf(now))) m_pressedKeys.clear();
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return false;
 }

@@ -20,7 +20,9 @@ constexpr int kExtraHeight = kCaptionHeight + 2 * kBorder;
 
 QWidget* widgetOf(IWizardPage& page) { return dynamic_cast<QWidget*>(&page); }
 
-QString latin1(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+QString latin1(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
@@ -64,7 +66,9 @@ QPushButton* WizardWindow::makeButton(WizardButton which, const char* caption, v
   return button;
 }
 
-QPushButton* WizardWindow::buttonWidget(WizardButton button) const { return m_buttons[static_cast<size_t>(button)]; }
+QPushButton* WizardWindow::buttonWidget(WizardButton button) const {
+  return m_buttons[static_cast<size_t>(button)];
+}
 
 QWidget* WizardWindow::currentPageWidget() const {
   IWizardPage* page = m_wizard.PageHandle(m_wizard.CurrentStep());
@@ -128,7 +132,9 @@ void WizardWindow::paintEvent(QPaintEvent*) {
 
 bool WizardWindow::isButtonEnabled(WizardButton button) const { return buttonWidget(button)->isEnabled(); }
 
-void WizardWindow::setButtonEnabled(WizardButton button, bool enabled) { buttonWidget(button)->setEnabled(enabled); }
+void WizardWindow::setButtonEnabled(WizardButton button, bool enabled) {
+  buttonWidget(button)->setEnabled(enabled);
+}
 
 bool WizardWindow::isDefaultButton(WizardButton button) const { return buttonWidget(button)->isDefault(); }
 
@@ -151,7 +157,9 @@ PixelSize WizardWindow::buttonSize(WizardButton button) const {
   return {size.width(), size.height()};
 }
 
-void WizardWindow::placeButton(WizardButton button, int left, int top) { buttonWidget(button)->move(left, top); }
+void WizardWindow::placeButton(WizardButton button, int left, int top) {
+  buttonWidget(button)->move(left, top);
+}
 
 PixelRect WizardWindow::buttonScreenRect(WizardButton button) const {
   const QPushButton* widget = buttonWidget(button);

@@ -1,12 +1,14 @@
 // The controller: start-up, help topics, and every close request, with the real frame offscreen.
+#include "app/wizardcontroller.h"
+
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
-#include "app/wizardcontroller.h"
 #include "diag/tracefile.h"
 #include "engine/programmer.h"
 #include "pages/step1.h"
@@ -105,7 +107,8 @@ TEST(Controller, OnCancelDecidesByWhatTheEngineIsDoing) {
       {"idle, No", false, false, PromptAnswer::No, true, "Exit", true, false, false, true},
       {"programming", true, false, std::nullopt, true, "Wait...", false, true, false, true},
       {"verifying", false, true, std::nullopt, true, "Exit", false, false, true, true},
-      {"programming wins over verifying", true, true, std::nullopt, true, "Wait...", false, true, false, true},
+      {"programming wins over verifying", true, true, std::nullopt, true, "Wait...", false, true, false,
+       true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

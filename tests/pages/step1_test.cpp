@@ -1,10 +1,12 @@
 // The welcome page: its texts, its look, and its keys going to the frame.
+#include "pages/step1.h"
+
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <gtest/gtest.h>
 
-#include "pages/step1.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardwindow.h"
 
@@ -53,10 +55,12 @@ class WelcomeFixture : public ::testing::Test, public IWizardController {
 };
 
 TEST_F(WelcomeFixture, ShowsTheThreeTexts) {
-  EXPECT_EQ(step1->Label1(0)->text(), QStringLiteral("Welcome to the Quorvin\r\nHand Control Update Program"));
-  EXPECT_EQ(step1->Label1(1)->text(),
-            QStringLiteral("This program allows you to download new firmware from the Quorvin website and update "
-                           "your hand control with the latest firmware available."));
+  EXPECT_EQ(step1->Label1(0)->text(),
+            QStringLiteral("Welcome to the Quorvin\r\nHand Control Update Program"));
+  EXPECT_EQ(
+      step1->Label1(1)->text(),
+      QStringLiteral("This program allows you to download new firmware from the Quorvin website and update "
+                     "your hand control with the latest firmware available."));
   EXPECT_EQ(step1->Label1(2)->text(), QStringLiteral("Press Next to continue"));
 }
 
@@ -69,7 +73,8 @@ TEST_F(WelcomeFixture, LooksLikeTheWelcomePage) {
     QColor colour;
     bool bold;
   };
-  for (const Row& row : {Row{0, QColor(255, 255, 192), true}, Row{1, Qt::white, false}, Row{2, Qt::white, true}}) {
+  for (const Row& row :
+       {Row{0, QColor(255, 255, 192), true}, Row{1, Qt::white, false}, Row{2, Qt::white, true}}) {
     SCOPED_TRACE(row.label);
     QLabel* label = step1->Label1(row.label);
     EXPECT_EQ(label->palette().color(QPalette::WindowText), row.colour);

@@ -16,10 +16,14 @@ using Journal = std::vector<std::string>;
 
 inline std::string buttonName(WizardButton button) {
   switch (button) {
-    case WizardButton::StepFwd: return "Next";
-    case WizardButton::Terminate: return "Terminate";
-    case WizardButton::Help: return "Help";
-    case WizardButton::StepBack: return "Back";
+    case WizardButton::StepFwd:
+      return "Next";
+    case WizardButton::Terminate:
+      return "Terminate";
+    case WizardButton::Help:
+      return "Help";
+    case WizardButton::StepBack:
+      return "Back";
   }
   return "?";
 }
@@ -209,14 +213,16 @@ struct ButtonStates {
 };
 
 inline std::ostream& operator<<(std::ostream& out, const ButtonStates& s) {
-  return out << "{help " << s.help << ", back " << s.back << ", next " << s.next << ", terminate " << s.terminate
-             << ", \"" << s.terminateCaption << "\", default \"" << s.defaultButton << "\"}";
+  return out << "{help " << s.help << ", back " << s.back << ", next " << s.next << ", terminate "
+             << s.terminate << ", \"" << s.terminateCaption << "\", default \"" << s.defaultButton << "\"}";
 }
 
 // A frame over the fake window with fake pages "One" .. and a fake controller.
 class WizardFixture {
  public:
-  WizardFixture() : view(journal), wizard(view), controller(wizard, journal) { wizard.SetClientHandle(&controller); }
+  WizardFixture() : view(journal), wizard(view), controller(wizard, journal) {
+    wizard.SetClientHandle(&controller);
+  }
 
   // Adds `count` pages keyed "One", "Two", ... with the given sizes (the default size otherwise).
   void addPages(int count, std::vector<PixelSize> sizes = {}) {

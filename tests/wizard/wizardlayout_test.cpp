@@ -17,8 +17,8 @@ struct Layout {
 std::ostream& operator<<(std::ostream& out, const Layout& l) {
   return out << "{area " << l.pageArea.left << "," << l.pageArea.top << "," << l.pageArea.right << ","
              << l.pageArea.bottom << " separator " << l.separator.left << ".." << l.separator.right << "@"
-             << l.separator.top << " buttons@" << l.buttonTop << " " << l.help << "," << l.back << "," << l.next
-             << "," << l.terminate << " outer " << l.outerWidth << "x" << l.outerHeight << "}";
+             << l.separator.top << " buttons@" << l.buttonTop << " " << l.help << "," << l.back << ","
+             << l.next << "," << l.terminate << " outer " << l.outerWidth << "x" << l.outerHeight << "}";
 }
 
 Layout layoutOf(const FakeWizardView& view) {
@@ -41,11 +41,14 @@ TEST(WizardLayout, ArrangesAroundThePage) {
     Layout expected;
   };
   const std::vector<Row> rows = {
-      {"welcome page size, splash is taller", {299, 182},
+      {"welcome page size, splash is taller",
+       {299, 182},
        {{130, 2, 431, 186}, {4, 236, 434, 237}, 244, 4, 181, 263, 353, 445, 303}},
-      {"large page, taller than the splash", {400, 300},
+      {"large page, taller than the splash",
+       {400, 300},
        {{130, 2, 532, 304}, {4, 310, 535, 311}, 318, 4, 282, 364, 454, 546, 377}},
-      {"narrow page: the buttons set the width", {100, 50},
+      {"narrow page: the buttons set the width",
+       {100, 50},
        {{130, 2, 232, 54}, {4, 236, 273, 237}, 244, 4, 20, 102, 192, 284, 303}},
   };
   for (const Row& row : rows) {
@@ -75,7 +78,8 @@ TEST(WizardLayout, RecentresOnlyWhenTheSizeChanges) {
   ASSERT_EQ(f.view.moves.size(), 2u);
   EXPECT_EQ(f.view.moves.back(), std::make_pair(512 - 273, 384 - 188));
   // Next now at client (364, 318); the frame's client area starts at (239 + 3, 196 + 28).
-  EXPECT_EQ(f.view.cursor, (Points{{(606 + 686) / 2, (542 + 565) / 2}})) << "pointer follows the clicked button";
+  EXPECT_EQ(f.view.cursor, (Points{{(606 + 686) / 2, (542 + 565) / 2}}))
+      << "pointer follows the clicked button";
 
   f.wizard.Step(+1);
   EXPECT_EQ(f.view.moves.size(), 2u);

@@ -24,26 +24,35 @@ TEST(WizardSteps, ButtonStatesAfterEachKindOfStep) {
       {"forward to 2", 4, [](CWizard& w) { w.Step(+1); }, 2, kMiddlePage},
       {"forward to 3", 4, [](CWizard& w) { w.Step(+1), w.Step(+1); }, 3, kMiddlePage},
       {"forward to 4", 4, [](CWizard& w) { w.Step(+1), w.Step(+1), w.Step(+1); }, 4, kLastPage},
-      {"back from 4 to 3", 4, [](CWizard& w) { w.Step(+1), w.Step(+1), w.Step(+1), w.Step(-1); }, 3, kMiddlePage},
+      {"back from 4 to 3", 4, [](CWizard& w) { w.Step(+1), w.Step(+1), w.Step(+1), w.Step(-1); }, 3,
+       kMiddlePage},
       {"back to 1", 4, [](CWizard& w) { w.Step(+1), w.Step(-1); }, 1, kFirstPage},
       {"jump to 4", 4, [](CWizard& w) { w.StepTo("Four"); }, 4, kLastPage},
-      {"program page's Cancel restored on leaving",
-       4,
+      {"program page's Cancel restored on leaving", 4,
        [](CWizard& w) {
          w.StepTo(4);
          w.cmdTerminate().setCaption("Cancel");
          w.Step(-1);
        },
-       3,
-       kMiddlePage},
-      {"frozen on 4: only terminate stays", 4, [](CWizard& w) { w.StepTo(4), w.SetFrozen(true); }, 4,
+       3, kMiddlePage},
+      {"frozen on 4: only terminate stays",
+       4,
+       [](CWizard& w) { w.StepTo(4), w.SetFrozen(true); },
+       4,
        {false, false, false, true, "Finish", "Terminate"}},
-      {"unfrozen on 4: Next stays off", 4, [](CWizard& w) { w.StepTo(4), w.SetFrozen(true), w.SetFrozen(false); },
-       4, kLastPage},
-      {"frozen on 2: everything off", 4, [](CWizard& w) { w.Step(+1), w.SetFrozen(true); }, 2,
+      {"unfrozen on 4: Next stays off", 4,
+       [](CWizard& w) { w.StepTo(4), w.SetFrozen(true), w.SetFrozen(false); }, 4, kLastPage},
+      {"frozen on 2: everything off",
+       4,
+       [](CWizard& w) { w.Step(+1), w.SetFrozen(true); },
+       2,
        {false, false, false, false, "Exit", "Next"}},
       {"frozen on 1, unfrozen", 4, [](CWizard& w) { w.SetFrozen(true), w.SetFrozen(false); }, 1, kFirstPage},
-      {"single page is first and last", 1, [](CWizard&) {}, 1, {true, false, false, true, "Finish", "Terminate"}},
+      {"single page is first and last",
+       1,
+       [](CWizard&) {},
+       1,
+       {true, false, false, true, "Finish", "Terminate"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -60,8 +69,8 @@ TEST(WizardSteps, StartShowsPageOneFromStepZero) {
   WizardFixture f;
   f.addPages(4);
   f.wizard.Start();
-  EXPECT_EQ(f.journal, (Journal{"loadWindow", "BeforeStep(1)", "One.Form_Load", "host One", "One.BeforePageShow(0)",
-                                "show One", "AfterStep", "showWindow"}));
+  EXPECT_EQ(f.journal, (Journal{"loadWindow", "BeforeStep(1)", "One.Form_Load", "host One",
+                                "One.BeforePageShow(0)", "show One", "AfterStep", "showWindow"}));
   EXPECT_EQ(f.wizard.CurrentStep(), 1);
   EXPECT_EQ(f.wizard.LastStep(), 0);
   EXPECT_EQ(f.wizard.NextStep(), -1);
@@ -98,12 +107,12 @@ TEST(WizardSteps, OneStepCallsEveryoneInOrder) {
   WizardFixture f;
   f.start();
   f.wizard.Step(+1);
-  EXPECT_EQ(f.journal, (Journal{"BeforeStep(1)", "One.BeforePageHide(2)", "hide One", "Two.Form_Load", "host Two",
-                                "Two.BeforePageShow(1)", "show Two", "AfterStep"}));
+  EXPECT_EQ(f.journal, (Journal{"BeforeStep(1)", "One.BeforePageHide(2)", "hide One", "Two.Form_Load",
+                                "host Two", "Two.BeforePageShow(1)", "show Two", "AfterStep"}));
   f.journal.clear();
   f.wizard.Step(-1);
-  EXPECT_EQ(f.journal, (Journal{"BeforeStep(-1)", "Two.BeforePageHide(1)", "hide Two", "One.BeforePageShow(2)",
-                                "show One", "AfterStep"}))
+  EXPECT_EQ(f.journal, (Journal{"BeforeStep(-1)", "Two.BeforePageHide(1)", "hide Two",
+                                "One.BeforePageShow(2)", "show One", "AfterStep"}))
       << "a page is loaded and hosted once";
 }
 
@@ -149,7 +158,8 @@ TEST(WizardSteps, RefusedStepsChangeNothing) {
   };
   const std::vector<Row> rows = {
       {"by the controller", [](WizardFixture& f) { f.controller.refuseStep = true; }, {"BeforeStep(1)"}},
-      {"by the page", [](WizardFixture& f) { f.page(2).refuseHide = true; },
+      {"by the page",
+       [](WizardFixture& f) { f.page(2).refuseHide = true; },
        {"BeforeStep(1)", "Two.BeforePageHide(3)"}},
   };
   for (const Row& row : rows) {
@@ -365,7 +375,8 @@ TEST(WizardClose, AgreedCloseShutsDownReleasesHostedPagesAndEnds) {
   bool cancel = true;
   f.wizard.Form_QueryUnload(cancel);
   EXPECT_FALSE(cancel);
-  EXPECT_EQ(f.journal, (Journal{"OnCancel", "shutdown", "hide Two", "unhost One", "unhost Two", "endProgram"}));
+  EXPECT_EQ(f.journal,
+            (Journal{"OnCancel", "shutdown", "hide Two", "unhost One", "unhost Two", "endProgram"}));
   EXPECT_EQ(f.wizard.ClientHandle(), nullptr);
   EXPECT_EQ(f.wizard.PageHandle(1), nullptr);
 }

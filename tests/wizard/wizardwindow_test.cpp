@@ -1,14 +1,16 @@
 // The real Qt frame window, offscreen: its look, the hosting of pages, and one action per key.
+#include "wizard/wizardwindow.h"
+
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include "fakewizard.h"
 #include "wizard/wizardpagewidget.h"
-#include "wizard/wizardwindow.h"
 
 namespace {
 
@@ -66,7 +68,9 @@ class WizardWindowTest : public ::testing::Test {
 
   CWizard& wizard() { return window.wizard(); }
   QPushButton* button(WizardButton which) { return window.buttonWidget(which); }
-  int count(const std::string& entry) const { return static_cast<int>(std::count(journal.begin(), journal.end(), entry)); }
+  int count(const std::string& entry) const {
+    return static_cast<int>(std::count(journal.begin(), journal.end(), entry));
+  }
 
   Journal journal;
   WizardWindow window;
@@ -135,9 +139,10 @@ TEST_F(WizardWindowTest, EnterInAPageMovesExactlyOneStep) {
     const char* name;
     std::function<QWidget*(QtPage*)> target;
   };
-  for (const Row& row : std::vector<Row>{{"the page itself", [](QtPage* p) -> QWidget* { return p; }},
-                                         {"a text box in the page", [](QtPage* p) -> QWidget* { return p->edit; }},
-                                         {"a button in the page", [](QtPage* p) -> QWidget* { return p->button; }}}) {
+  for (const Row& row :
+       std::vector<Row>{{"the page itself", [](QtPage* p) -> QWidget* { return p; }},
+                        {"a text box in the page", [](QtPage* p) -> QWidget* { return p->edit; }},
+                        {"a button in the page", [](QtPage* p) -> QWidget* { return p->button; }}}) {
     SCOPED_TRACE(row.name);
     wizard().StepTo(1);
     journal.clear();
