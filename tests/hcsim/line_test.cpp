@@ -81,10 +81,12 @@ TEST_F(LineTest, WithoutFlowControlXoffArrivesAsDataAndBytesAreLost) {
   EXPECT_EQ(0x11, byte) << "XON once the device has drained its input";
 }
 
-TEST_F(LineTest, ClosingDropsUnreadReplies) {
+TEST_F(LineTest, ClosingDropsUnreadRepliesAndWaitingOnAClosedPortTakesItsTime) {
   send("@@100XXXXXX");
   EXPECT_EQ(1, sim.bytesWaiting());
   sim.close();
+  EXPECT_FALSE(sim.waitReadable(10));
+  EXPECT_EQ(10, host.tickCount());
   ASSERT_TRUE(sim.open());
   EXPECT_EQ(0, sim.bytesWaiting());
 }

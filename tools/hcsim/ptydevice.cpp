@@ -20,7 +20,7 @@ constexpr uint8_t kXoff = 0x13;
 constexpr int kReadChunk = 256;
 // While bytes wait or the device is busy, look at the line this often: often enough to send
 // XOFF in time, seldom enough to cost nothing.
-constexpr int kBusyTickMs = 5;
+constexpr int kBusyTickMs = 10;
 
 int64_t monotonicUs() {
   timespec now{};

@@ -63,7 +63,11 @@ int SimulatedHandControl::bytesToWrite() {
 }
 
 bool SimulatedHandControl::waitReadable(int ms) {
-  if (!m_open) return false;
+  if (!m_open) {
+    // Time still passes, so a caller that waits on a closed port reaches its time-out.
+    m_host.sleep(std::max(ms, 0));
+    return false;
+  }
   const int64_t now = nowNs();
   advanceTo(now);
   if (readable(now) > 0) return true;
