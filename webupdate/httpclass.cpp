@@ -10,6 +10,7 @@
 #include "diag/tracefile.h"
 #include "platform/host.h"
 #include "platform/prompter.h"
+#include "settings/text.h"
 
 namespace {
 
@@ -25,13 +26,7 @@ const char kUnauthorisedMessage[] =
     "User is Unauthorised!\r\n"
     "See Help for more details.";
 
-std::string upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-bool sameName(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
+bool sameName(const std::string& a, const std::string& b) { return upperCase(a) == upperCase(b); }
 
 bool isSafeCharacter(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -155,7 +150,7 @@ std::string HTTPClass::SendRequest(const std::string& File, const std::string& M
   }
   std::string response = std::move(transfer.body);
   m_trace.DebugLog("SendRequest Response: " + response);
-  const std::string shout = upper(response);
+  const std::string shout = upperCase(response);
   if (shout.find("<HTML>") != std::string::npos && shout.find("UNAUTHORISED") != std::string::npos) {
     m_prompter.ask(kUnauthorisedMessage, PromptIcon::Exclamation);
     return "";
@@ -204,7 +199,7 @@ HTTPClass::Outcome HTTPClass::perform(const std::string& File, std::string Metho
   CURL* curl = static_cast<CURL*>(m_curl);
   if (!curl) return Outcome::NoRequest;
   curl_easy_reset(curl);
-  Method = upper(Method);
+  Method = upperCase(Method);
 
   std::string path = File;
   std::string body;
