@@ -50,7 +50,9 @@ class FirmwareImage {
   uint16_t csumWord() const { return word(kCsumAddress); }
 
  private:
-  uint16_t word(uint32_t address) const { return static_cast<uint16_t>(m_bytes[address] | m_bytes[address + 1] << 8); }
+  uint16_t word(uint32_t address) const {
+    return static_cast<uint16_t>(m_bytes[address] | m_bytes[address + 1] << 8);
+  }
 
   std::vector<uint8_t> m_bytes;
 };

@@ -151,7 +151,8 @@ bool HandControlLink::sendProgramRun(uint32_t address, int blockCount) {
 bool HandControlLink::ReadBlockData(uint32_t address, Block& data, bool selectPage) {
   if (selectPage && !this->selectPage(pageOf(address))) return false;
   std::string reply;
-  if (!SendCommand("@@6" + HexPad(offsetOf(address), 4) + "01XX", 2 * kBlockSize, 3000, 3, reply)) return false;
+  if (!SendCommand("@@6" + HexPad(offsetOf(address), 4) + "01XX", 2 * kBlockSize, 3000, 3, reply))
+    return false;
   Block bytes{};
   for (size_t i = 0; i < bytes.size(); ++i) {
     const int value = hexByte(reply, 2 * i);

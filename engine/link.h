@@ -48,7 +48,8 @@ class HandControlLink {
   // waits up to `timeoutMs` for a "#"-terminated reply of exactly `replyLength` characters.
   // Each failed attempt is followed by a 100 ms pause and the whole command is sent again.
   // True on success; `reply` holds the reply text, or what the last attempt gathered.
-  bool SendCommand(const std::string& command, int replyLength, int timeoutMs, int attempts, std::string& reply);
+  bool SendCommand(const std::string& command, int replyLength, int timeoutMs, int attempts,
+                   std::string& reply);
   // Collects characters up to the first "#" (left out of `reply`). False when no "#" came within
   // `timeoutMs`; what came is then discarded from the port after a 100 ms pause.
   bool ReadResponse(int timeoutMs, std::string& reply);

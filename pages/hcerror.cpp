@@ -1,7 +1,5 @@
 #include "pages/hcerror.h"
 
-#include <algorithm>
-
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLinearGradient>
@@ -9,10 +7,11 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 namespace {
 
-constexpr int kWidth = 584;   // 8760 x 3645 twips at 15 twips a pixel
+constexpr int kWidth = 584;  // 8760 x 3645 twips at 15 twips a pixel
 constexpr int kHeight = 243;
 constexpr int kPictureWidth = 200;
 constexpr int kPictureHeight = 256;
@@ -159,7 +158,8 @@ void frmHCerror::Form_Load() {
   for (;;) {
     const QFontMetrics metrics(font);
     int widest = 0;
-    for (const QString& line : text.split(QLatin1Char('\n'))) widest = std::max(widest, metrics.horizontalAdvance(line));
+    for (const QString& line : text.split(QLatin1Char('\n')))
+      widest = std::max(widest, metrics.horizontalAdvance(line));
     if (widest <= m_text->width() || font.pointSizeF() <= 7.0) break;
     font.setPointSizeF(font.pointSizeF() - 0.25);
   }

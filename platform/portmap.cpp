@@ -36,7 +36,8 @@ std::string devicePathFor(const std::string& name, const std::string& folder) {
   const int number = comPortNumber(name);
   if (number <= 0) return {};
   std::error_code error;
-  const std::filesystem::path link = std::filesystem::path(folder) / "ports" / ("COM" + std::to_string(number));
+  const std::filesystem::path link =
+      std::filesystem::path(folder) / "ports" / ("COM" + std::to_string(number));
   if (!folder.empty() && std::filesystem::is_symlink(std::filesystem::symlink_status(link, error))) {
     return link.string();
   }

@@ -1,14 +1,15 @@
 #include "platform/qt/qtserialport.h"
 
-#include <QElapsedTimer>
-#include <QSerialPortInfo>
-#include <QThread>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
+#include <QSerialPortInfo>
+#include <QThread>
 #include <cerrno>
 #include <filesystem>
 #include <sstream>
@@ -20,11 +21,20 @@ namespace {
 
 QSerialPort::Parity parityFromLetter(char letter) {
   switch (letter) {
-    case 'E': case 'e': return QSerialPort::EvenParity;
-    case 'O': case 'o': return QSerialPort::OddParity;
-    case 'M': case 'm': return QSerialPort::MarkParity;
-    case 'S': case 's': return QSerialPort::SpaceParity;
-    default: return QSerialPort::NoParity;
+    case 'E':
+    case 'e':
+      return QSerialPort::EvenParity;
+    case 'O':
+    case 'o':
+      return QSerialPort::OddParity;
+    case 'M':
+    case 'm':
+      return QSerialPort::MarkParity;
+    case 'S':
+    case 's':
+      return QSerialPort::SpaceParity;
+    default:
+      return QSerialPort::NoParity;
   }
 }
 
@@ -32,12 +42,16 @@ QSerialPort::Parity parityFromLetter(char letter) {
 // own access rights tell the two apart.
 SerialOpenError openErrorFor(QSerialPort::SerialPortError error, const std::string& device) {
   switch (error) {
-    case QSerialPort::DeviceNotFoundError: return SerialOpenError::NotFound;
+    case QSerialPort::DeviceNotFoundError:
+      return SerialOpenError::NotFound;
     case QSerialPort::PermissionError:
-      if (::access(device.c_str(), R_OK | W_OK) != 0 && errno == EACCES) return SerialOpenError::PermissionDenied;
+      if (::access(device.c_str(), R_OK | W_OK) != 0 && errno == EACCES)
+        return SerialOpenError::PermissionDenied;
       return SerialOpenError::Busy;
-    case QSerialPort::OpenError: return SerialOpenError::Busy;
-    default: return SerialOpenError::Other;
+    case QSerialPort::OpenError:
+      return SerialOpenError::Busy;
+    default:
+      return SerialOpenError::Other;
   }
 }
 
@@ -106,9 +120,12 @@ void QtSerialPort::setSettings(const std::string& settings) {
   if (!parity.empty()) m_parity = parityFromLetter(parity[0]);
   const int bits = std::atoi(dataBits.c_str());
   if (bits >= 5 && bits <= 8) m_dataBits = static_cast<QSerialPort::DataBits>(bits);
-  if (stopBits == "2") m_stopBits = QSerialPort::TwoStop;
-  else if (stopBits == "1.5") m_stopBits = QSerialPort::OneAndHalfStop;
-  else m_stopBits = QSerialPort::OneStop;
+  if (stopBits == "2")
+    m_stopBits = QSerialPort::TwoStop;
+  else if (stopBits == "1.5")
+    m_stopBits = QSerialPort::OneAndHalfStop;
+  else
+    m_stopBits = QSerialPort::OneStop;
 }
 
 void QtSerialPort::setSoftwareFlowControl(bool on) { m_softwareFlow = on; }
@@ -145,14 +162,18 @@ void QtSerialPort::close() {
 
 bool QtSerialPort::isOpen() const { return m_port.isOpen(); }
 
-void QtSerialPort::pump() {
-  if (!m_port.isOpen()) return;
-  if (!m_port.waitForReadyRead(0)) m_port.clearError();
+void QtSerialPort::pull() {
+  // Qt's own wait reports "nothing came" as an error, with a message; only ask it when the
+  // driver holds bytes, which are then taken at once.
+  int inDriver = 0;
+  if (::ioctl(static_cast<int>(m_port.handle()), FIONREAD, &inDriver) == 0 && inDriver > 0) {
+    m_port.waitForReadyRead(0);
+  }
 }
 
 int QtSerialPort::bytesWaiting() {
   if (!m_port.isOpen()) return 0;
-  if (m_port.bytesAvailable() == 0) pump();
+  if (m_port.bytesAvailable() == 0) pull();
   return static_cast<int>(m_port.bytesAvailable());
 }
 
@@ -181,8 +202,19 @@ bool QtSerialPort::waitReadable(int ms) {
   if (m_port.isOpen() && m_port.bytesAvailable() > 0) return true;
   QElapsedTimer clock;
   clock.start();
-  if (m_port.isOpen() && m_port.waitForReadyRead(ms)) return true;
-  if (m_port.isOpen()) m_port.clearError();
+  for (qint64 left = ms; m_port.isOpen() && left > 0; left = ms - clock.elapsed()) {
+    // Sleep in the kernel until bytes arrive or queued output can move on.
+    pollfd line{static_cast<int>(m_port.handle()), POLLIN, 0};
+    if (m_port.bytesToWrite() > 0) line.events |= POLLOUT;
+    const int ready = ::poll(&line, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (line.revents & (POLLERR | POLLHUP | POLLNVAL))) break;
+    if (line.revents & POLLOUT) m_port.flush();
+    if (line.revents & POLLIN) {
+      pull();
+      return m_port.bytesAvailable() > 0;
+    }
+  }
   // A closed or failed port returns at once; sleeping out the slice keeps the caller from spinning.
   const qint64 left = ms - clock.elapsed();
   if (left > 0) QThread::msleep(static_cast<unsigned long>(left));
@@ -205,7 +237,8 @@ std::vector<SerialPortEntry> listSerialPorts(const std::string& folder) {
     if (const QSerialPortInfo* info = infoFor(ports, entry.device)) {
       entry.description = info->description().toStdString();
     }
-    entry.text = entry.name + "  (" + entry.device + (entry.description.empty() ? "" : ", " + entry.description) + ")";
+    entry.text =
+        entry.name + "  (" + entry.device + (entry.description.empty() ? "" : ", " + entry.description) + ")";
     entries.push_back(entry);
   }
   return entries;

@@ -33,9 +33,8 @@ class QtSerialPort : public SerialPort {
   const std::string& devicePath() const { return m_devicePath; }
 
  private:
-  // Moves whatever the driver holds into our buffer and queued output into the driver, without
-  // waiting.
-  void pump();
+  // Moves whatever the driver has received into our buffer, without waiting.
+  void pull();
 
   QSerialPort m_port;
   std::string m_devicePath;

@@ -17,7 +17,8 @@ TEST(OpenCommPort, PortThatCannotBeOpened) {
       {"no such port", SerialOpenError::NotFound, "Error Opening COM Port"},
       {"in use", SerialOpenError::Busy, "Error Opening COM Port"},
       {"no permission", SerialOpenError::PermissionDenied,
-       "Error Opening COM Port\nYour user may not use this port: add it to the dialout group and log in again."},
+       "Error Opening COM Port\nYour user may not use this port: add it to the dialout group and log in "
+       "again."},
   };
   for (const Case& c : cases) {
     LinkRig rig;

@@ -1,12 +1,12 @@
 #include "engine/firmwareimage.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/identification.h"
@@ -61,9 +61,11 @@ TEST_F(FirmwareFiles, LoadResultCodes) {
       {"one byte short", file("short.bin", kSize - 1, {{0xFFE0, 0x55}, {0xFFE1, 0xAA}}), kFirmwareWrongSize},
       {"one byte long", file("long.bin", kSize + 1, {{0xFFE0, 0x55}, {0xFFE1, 0xAA}}), kFirmwareWrongSize},
       {"empty", file("empty.bin", 0, {}), kFirmwareWrongSize},
-      {"signature bytes reversed", file("reversed.bin", kSize, {{0xFFE0, 0xAA}, {0xFFE1, 0x55}}), kFirmwareInvalid},
+      {"signature bytes reversed", file("reversed.bin", kSize, {{0xFFE0, 0xAA}, {0xFFE1, 0x55}}),
+       kFirmwareInvalid},
       {"no signature", file("zero.bin", kSize, {}), kFirmwareInvalid},
-      {"signature, all else erased", file("blank.bin", kSize, {{0xFFE0, 0x55}, {0xFFE1, 0xAA}}, 0xFF), kFirmwareLoaded},
+      {"signature, all else erased", file("blank.bin", kSize, {{0xFFE0, 0x55}, {0xFFE1, 0xAA}}, 0xFF),
+       kFirmwareLoaded},
       {"signature, all else zero", file("sig.bin", kSize, {{0xFFE0, 0x55}, {0xFFE1, 0xAA}}), kFirmwareLoaded},
   };
   for (const Case& c : cases) {
@@ -128,8 +130,8 @@ TEST_F(FirmwareFiles, FileCsumIsTheWordAt0xFFFEAndMatchesTableKeysInEitherCase) 
     Programmer programmer;
     programmer.versions.gVersions.push_back({"", "Other", "FFFF", 9, 9});
     programmer.versions.gVersions.push_back({"", "GT", c.tableKey, 4, 6});
-    ASSERT_EQ(programmer.FirmwareImage.LoadFirmwareFile(
-                  file("csum.bin", kSize, {{0xFFE0, 0x55}, {0xFFE1, 0xAA}, {0xFFFE, c.low}, {0xFFFF, c.high}})),
+    ASSERT_EQ(programmer.FirmwareImage.LoadFirmwareFile(file(
+                  "csum.bin", kSize, {{0xFFE0, 0x55}, {0xFFE1, 0xAA}, {0xFFFE, c.low}, {0xFFFF, c.high}})),
               kFirmwareLoaded);
     std::string typeName = "stale";
     int16_t major = -1;

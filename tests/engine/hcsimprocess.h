@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,7 +20,8 @@
 class HcsimProcess {
  public:
   explicit HcsimProcess(const std::string& tag)
-      : m_folder(std::filesystem::temp_directory_path() / ("pylorn-" + tag + "-" + std::to_string(::getpid()))) {
+      : m_folder(std::filesystem::temp_directory_path() /
+                 ("pylorn-" + tag + "-" + std::to_string(::getpid()))) {
     std::filesystem::remove_all(m_folder);
     std::filesystem::create_directories(m_folder / "ports");
   }
@@ -32,13 +34,19 @@ class HcsimProcess {
 
   // Starts hcsim with `options` besides the link, log and dump; true once its terminal is ready.
   bool start(const std::vector<std::string>& options = {}) {
-    std::vector<std::string> args = {program(), "--link", port(), "--ready-file", path("ready"), "--log", path("log"),
-                                     "--dump", path("flash.bin")};
+    std::vector<std::string> args = {program(), "--link",    port(),   "--ready-file",   path("ready"),
+                                     "--log",   path("log"), "--dump", path("flash.bin")};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    // hcsim prints its terminal's path; we read the ready file instead.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawn(&m_pid, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) return false;
     // hcsim writes the ready file once the terminal and its link exist.
     for (int i = 0; i < 1000 && !std::filesystem::exists(path("ready")); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -73,7 +81,8 @@ class HcsimProcess {
     const std::string key = "\"command\":\"";
     for (std::string line; std::getline(log, line);) {
       const size_t at = line.find(key);
-      if (at != std::string::npos) commands.push_back(line.substr(at + key.size(), line.find('"', at + key.size()) - at - key.size()));
+      if (at != std::string::npos)
+        commands.push_back(line.substr(at + key.size(), line.find('"', at + key.size()) - at - key.size()));
     }
     return commands;
   }

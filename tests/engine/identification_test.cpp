@@ -26,15 +26,23 @@ TEST(RefreshHCStatus, Identifies) {
   const auto none = [](SimulatedHandControl&) {};
   const Case cases[] = {
       {"listed CSUM", 0x1234, none, {"GT", 4, 6, "1234"}},
-      {"lower-case CSUM matches upper-case key", 0xABCD, [](SimulatedHandControl& s) { s.lowerCaseHex(); },
+      {"lower-case CSUM matches upper-case key",
+       0xABCD,
+       [](SimulatedHandControl& s) { s.lowerCaseHex(); },
        {"Lite", 1, 5, "abcd"}},
       {"unlisted CSUM is kept for the report", 0x5555, none, {"Unknown", 0, 0, "5555"}},
-      {"status of 94 characters", 0x1234, [](SimulatedHandControl& s) { s.statusLength(94); },
+      {"status of 94 characters",
+       0x1234,
+       [](SimulatedHandControl& s) { s.statusLength(94); },
        {"Unknown", 0, 0, "FEED"}},
-      {"status of 96 characters", 0x1234, [](SimulatedHandControl& s) { s.statusLength(96); },
+      {"status of 96 characters",
+       0x1234,
+       [](SimulatedHandControl& s) { s.statusLength(96); },
        {"Unknown", 0, 0, "FEED"}},
       {"silent", 0x1234, [](SimulatedHandControl& s) { s.silence(); }, {"Unknown", 0, 0, "FEED"}},
-      {"ping after the status unanswered", 0x1234, [](SimulatedHandControl& s) { s.dropReplyEvery(2); },
+      {"ping after the status unanswered",
+       0x1234,
+       [](SimulatedHandControl& s) { s.dropReplyEvery(2); },
        {"Unknown", 0, 0, "FEED"}},
   };
   for (const Case& c : cases) {

@@ -108,7 +108,8 @@ TEST(LinkReplies, WrongLengthFailsTheAttemptAtOnce) {
   const Case cases[] = {
       {"status of 94 characters", [](SimulatedHandControl& s) { s.statusLength(94); }, "@@3XXXXXXXX", 95},
       {"status of 96 characters", [](SimulatedHandControl& s) { s.statusLength(96); }, "@@3XXXXXXXX", 95},
-      {"character before a lone #", [](SimulatedHandControl& s) { s.strayBytesBeforeReplies("Z"); }, "@@100XXXXXX", 0},
+      {"character before a lone #", [](SimulatedHandControl& s) { s.strayBytesBeforeReplies("Z"); },
+       "@@100XXXXXX", 0},
   };
   for (const Case& c : cases) {
     LinkRig rig;
@@ -116,7 +117,8 @@ TEST(LinkReplies, WrongLengthFailsTheAttemptAtOnce) {
     c.fault(rig.sim);
     std::string reply;
     bool ok = true;
-    const int64_t elapsed = rig.timed([&] { ok = rig.link.SendCommand(c.command, c.replyLength, 2000, 3, reply); });
+    const int64_t elapsed =
+        rig.timed([&] { ok = rig.link.SendCommand(c.command, c.replyLength, 2000, 3, reply); });
     EXPECT_FALSE(ok) << c.name;
     EXPECT_EQ(rig.timesSent(c.command), 3) << c.name;
     EXPECT_LT(elapsed, 1000) << c.name << ": an early # does not wait for the time-out";

@@ -31,7 +31,8 @@ struct LinkRig {
   // How often `command` went out on the line.
   int timesSent(const std::string& command) const {
     int count = 0;
-    for (size_t at = sim.sent().find(command); at != std::string::npos; at = sim.sent().find(command, at + 1)) {
+    for (size_t at = sim.sent().find(command); at != std::string::npos;
+         at = sim.sent().find(command, at + 1)) {
       ++count;
     }
     return count;

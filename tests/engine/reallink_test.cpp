@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <filesystem>
 #include <numeric>
 
@@ -9,8 +8,8 @@
 #include "engine/identification.h"
 #include "engine/link.h"
 #include "hcsimprocess.h"
-#include "platform/qt/qtserialport.h"
 #include "platform/qt/qthost.h"
+#include "platform/qt/qtserialport.h"
 #include "support/scriptedprompter.h"
 
 namespace {
@@ -24,7 +23,9 @@ class RealLine : public ::testing::Test {
     programmer.link = &link;
     programmer.settings.gComPort = hcsim.port();  // a device path is taken as it is
   }
-  void SetUp() override { ASSERT_TRUE(fs::exists(HcsimProcess::program())) << "build the hcsim target first"; }
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(HcsimProcess::program())) << "build the hcsim target first";
+  }
 
   HcsimProcess hcsim{"reallink"};
   QtSerialPort port;
@@ -37,7 +38,8 @@ class RealLine : public ::testing::Test {
 // The first block of the image's first page that is not blank, so reads show real data.
 uint32_t firstDataBlock(const std::vector<uint8_t>& image) {
   for (uint32_t address = 0; address < 0x10000; address += 256) {
-    if (std::any_of(image.begin() + address, image.begin() + address + 256, [](uint8_t b) { return b != 0xFF; })) {
+    if (std::any_of(image.begin() + address, image.begin() + address + 256,
+                    [](uint8_t b) { return b != 0xFF; })) {
       return address;
     }
   }
@@ -80,7 +82,8 @@ TEST_F(RealLine, ProgramRunArrivesByteExact) {
   const uint8_t awkward[] = {0x00, 0x0A, 0x0D, 0x11, 0x13, 0xFF, '#', '@'};
   const uint32_t base = 0x20000;  // bank 1, block 0: page 03, offset 0000
   for (uint32_t i = 0; i < 0x10000; ++i) {
-    image.set(base + i, i % 2 == 0 ? awkward[(i / 2) % sizeof awkward] : static_cast<uint8_t>(i * 7 + i / 256));
+    image.set(base + i,
+              i % 2 == 0 ? awkward[(i / 2) % sizeof awkward] : static_cast<uint8_t>(i * 7 + i / 256));
   }
 
   ASSERT_TRUE(OpenCommPort(programmer));

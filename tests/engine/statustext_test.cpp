@@ -34,20 +34,22 @@ TEST(GetStatusText, Reports) {
   const HandControlIdentity unlisted{"Unknown", 0, 0, "beef"};
   const HandControlIdentity known{"GT", 1, 5, "1234"};
   const Case cases[] = {
-      {"nothing chosen", "", "", 0, 0, silent,
-       "No COM port specified!\r\n\r\n" + kRule + "\r\n" + exeLine()},
+      {"nothing chosen", "", "", 0, 0, silent, "No COM port specified!\r\n\r\n" + kRule + "\r\n" + exeLine()},
       {"port chosen, hand control silent", "COM1", "", 0, 0, silent,
-       kRule + "Hand Control\r\nVersion: Unknown\r\nType: Unknown\r\nCSUM: \r\n" + kRule + "\r\n" + exeLine()},
+       kRule + "Hand Control\r\nVersion: Unknown\r\nType: Unknown\r\nCSUM: \r\n" + kRule + "\r\n" +
+           exeLine()},
       {"port chosen, hand control with an unlisted CSUM", "COM1", "", 0, 0, unlisted,
-       kRule + "Hand Control\r\nVersion: Unknown\r\nType: Unknown\r\nCSUM: beef\r\n" + kRule + "\r\n" + exeLine()},
+       kRule + "Hand Control\r\nVersion: Unknown\r\nType: Unknown\r\nCSUM: beef\r\n" + kRule + "\r\n" +
+           exeLine()},
       {"known file, known hand control", "COM3", "gt406.bin", 0x12, 0x34, known,
-       "File: gt406.bin\r\nVersion: 4.06\r\nType: GT\r\n" + kRule + "Hand Control\r\nVersion: 1.05\r\nType: GT\r\n" +
-           kRule + "\r\n" + exeLine()},
+       "File: gt406.bin\r\nVersion: 4.06\r\nType: GT\r\n" + kRule +
+           "Hand Control\r\nVersion: 1.05\r\nType: GT\r\n" + kRule + "\r\n" + exeLine()},
       {"unknown file, no port", "", "odd.bin", 0xAB, 0xCD, silent,
-       "No COM port specified!\r\n\r\nFile: odd.bin\r\nVersion: Unknown\r\nType: Unknown\r\nCSUM: ABCD\r\n" + kRule +
-           "\r\n" + exeLine()},
+       "No COM port specified!\r\n\r\nFile: odd.bin\r\nVersion: Unknown\r\nType: Unknown\r\nCSUM: ABCD\r\n" +
+           kRule + "\r\n" + exeLine()},
       {"two-digit minor", "", "new.bin", 0x20, 0x15, silent,
-       "No COM port specified!\r\n\r\nFile: new.bin\r\nVersion: 2.15\r\nType: Later\r\n" + kRule + "\r\n" + exeLine()},
+       "No COM port specified!\r\n\r\nFile: new.bin\r\nVersion: 2.15\r\nType: Later\r\n" + kRule + "\r\n" +
+           exeLine()},
   };
   for (const Case& c : cases) {
     Programmer programmer;

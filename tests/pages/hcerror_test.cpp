@@ -1,13 +1,13 @@
 #include "pages/hcerror.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <set>
 
@@ -24,7 +24,8 @@ const char kShownText[] =
     "Next button to proceed.";
 
 // Runs `inspect` on the modal window once it is up, then ends it with `close`.
-void whileShown(const std::function<void(frmHCerror&)>& inspect, const std::function<void(frmHCerror&)>& close) {
+void whileShown(const std::function<void(frmHCerror&)>& inspect,
+                const std::function<void(frmHCerror&)>& close) {
   QTimer::singleShot(0, [=] {
     auto* window = qobject_cast<frmHCerror*>(QApplication::activeModalWidget());
     ASSERT_NE(window, nullptr) << "the window is modal";

@@ -1,10 +1,10 @@
 #include "platform/portmap.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -16,10 +16,18 @@ TEST(PortMap, BuiltInTable) {
     const char* device;
   };
   const Case cases[] = {
-      {"COM1", "/dev/ttyS0"},    {"COM4", "/dev/ttyS3"},   {"COM5", "/dev/ttyUSB0"},
-      {"COM12", "/dev/ttyUSB7"}, {"COM13", "/dev/ttyACM0"}, {"COM16", "/dev/ttyACM3"},
-      {"COM17", ""},             {"COM0", ""},             {"", ""},
-      {"COMX", ""},              {"com1", ""},             {"/dev/pts/7", "/dev/pts/7"},
+      {"COM1", "/dev/ttyS0"},
+      {"COM4", "/dev/ttyS3"},
+      {"COM5", "/dev/ttyUSB0"},
+      {"COM12", "/dev/ttyUSB7"},
+      {"COM13", "/dev/ttyACM0"},
+      {"COM16", "/dev/ttyACM3"},
+      {"COM17", ""},
+      {"COM0", ""},
+      {"", ""},
+      {"COMX", ""},
+      {"com1", ""},
+      {"/dev/pts/7", "/dev/pts/7"},
   };
   for (const Case& c : cases) EXPECT_EQ(devicePathFor(c.name, "/nonexistent"), c.device) << c.name;
 }

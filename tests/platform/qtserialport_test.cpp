@@ -12,11 +12,14 @@ namespace fs = std::filesystem;
 
 class RealTerminal : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(fs::exists(HcsimProcess::program())) << "build the hcsim target first"; }
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(HcsimProcess::program())) << "build the hcsim target first";
+  }
 
   // Writes `command` and collects the reply up to "#", waiting in short slices as the link does.
   static std::string exchange(QtSerialPort& port, const std::string& command) {
-    EXPECT_TRUE(port.write(reinterpret_cast<const uint8_t*>(command.data()), static_cast<int>(command.size())));
+    EXPECT_TRUE(
+        port.write(reinterpret_cast<const uint8_t*>(command.data()), static_cast<int>(command.size())));
     std::string reply;
     for (int slice = 0; slice < 500; ++slice) {
       uint8_t byte = 0;
