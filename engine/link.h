@@ -36,6 +36,7 @@ class HandControlLink {
   void setInstructionsWindow(InstructionsWindow window) { m_instructions = std::move(window); }
   void showProgrammingModeInstructions();
   Prompter& prompter() { return m_prompter; }
+  Host& host() { return m_host; }
 
   // Closes the port if open, applies the line settings (19200,N,8,1, XON/XOFF, 4096-byte
   // buffers) and opens `comName`. True when the port is open; otherwise lastOpenError() says why.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/firmwareimage.h"
 #include "engine/operationflags.h"
@@ -25,6 +26,14 @@ struct HandControlIdentity {
   }
 };
 
+// What the last verification (or programming's verify phase) found, for callers that report
+// more than the message boxes do (the program page, a command-line front end).
+struct VerificationReport {
+  bool completed = false;               // every selected block was compared
+  int blocksCompared = 0;
+  std::vector<uint32_t> differingBlocks;  // image addresses of the blocks found different
+};
+
 // The program-wide state of the updater: settings, version table, operation flags, the chosen
 // firmware file, the image, the hand control's identity, and the link to it.
 // main() creates one and passes it by reference; every test starts from a fresh one.
@@ -37,6 +46,13 @@ struct Programmer {
   ::FirmwareImage FirmwareImage;  // the last firmware file loaded
   std::string gFileCsum;          // that image's CSUM as 4 hex digits, set by LookupFileVersion
   HandControlIdentity hc;
+
+  // Progress display of programming and verification: the value that counts as 100 %, the last
+  // whole percentage shown (kept across operations) and the label's operation name shown with it.
+  int32_t gProgressTotal = 0;
+  double gLastPercent = 0;
+  std::string lastProgressCaption;
+  VerificationReport lastVerification;
 
   // The serial link to the hand control; owned by main() (or the test), null where no hand
   // control is ever talked to.

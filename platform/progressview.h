@@ -8,8 +8,13 @@ class ProgressView {
  public:
   virtual ~ProgressView() = default;
 
+  // The label text, e.g. "Programming Hand Control : 37%"; shown (repainted) at once.
   virtual void setProgressText(const std::string& text) = 0;
-  // 0.0 .. 1.0
+  // 0.0 .. 1.0 of the bar's full width.
   virtual void setProgressFraction(double fraction) = 0;
+  // The frame window's caption, e.g. "HC 37%".
   virtual void setCaption(const std::string& caption) = 0;
+  // The user declined to cancel programming: whatever the cancel request changed (the frame's
+  // terminate button reads "Wait..." and is disabled) goes back to "Cancel", enabled.
+  virtual void restoreCancelButton() {}
 };

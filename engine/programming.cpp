@@ -1,0 +1,136 @@
+#include "engine/programming.h"
+
+#include <string>
+
+#include "engine/link.h"
+#include "engine/programmer.h"
+#include "engine/progress.h"
+#include "engine/verification.h"
+#include "platform/progressview.h"
+
+namespace {
+
+constexpr char kEraseCaption[] = "Erasing Flash Memory ... please wait (9 secs) : ";
+constexpr char kProgramCaption[] = "Programming Hand Control : ";
+constexpr char kCompleteCaption[] = "Programming Complete : ";
+constexpr char kCancelQuestion[] =
+    "Cancelling Programming at this stage would leave the device in Program mode\r\n"
+    "making the firmware unusable until reprogrammed!\r\n\r\n"
+    "Are you sure you want to Cancel Programming?";
+
+// What a step of the write phase leaves to do.
+enum class Next { GoOn, Cancelled, GaveUp, NoResponse };
+
+// The write phase of one programming run, with what it needs at hand.
+class WritePhase {
+ public:
+  WritePhase(Programmer& programmer, ProgressView& view)
+      : m_programmer(programmer),
+        m_image(programmer.FirmwareImage),
+        m_link(*programmer.link),
+        m_host(m_link.host()),
+        m_prompter(m_link.prompter()),
+        m_view(view) {}
+
+  Next run() {
+    ShowProgress(kEraseCaption, 0, m_programmer, m_view, m_host);
+    if (!m_link.EraseFlash()) return Next::NoResponse;
+    for (int bank = 0; bank < FirmwareImage::kBanks; ++bank) {
+      if (!m_link.selectPage(2 * bank + 1)) return Next::NoResponse;
+      if (Next next = writeHalf(bank, 0, 255); next != Next::GoOn) return next;
+      if (cancelConfirmed()) return Next::Cancelled;
+      if (!m_link.selectPage(2 * bank)) return Next::NoResponse;
+      if (Next next = writeHalf(bank, 384, 511); next != Next::GoOn) return next;
+    }
+    return Next::GoOn;
+  }
+
+ private:
+  // Sends the runs of non-blank blocks among blocks `from`..`to` of `bank`, one command each.
+  Next writeHalf(int bank, int from, int to) {
+    for (int b = from; b <= to;) {
+      if (cancelConfirmed()) return Next::Cancelled;
+      int first = b;
+      while (first <= to && m_image.IsBlockBlank(bank, first)) ++first;
+      if (first > to) break;
+      int last = first;
+      while (last < to && !m_image.IsBlockBlank(bank, last + 1)) ++last;
+      if (Next next = writeRun(bank, first, last, b); next != Next::GoOn) return next;
+      b = last + 2;  // block last + 1 is blank or beyond the half
+    }
+    return Next::GoOn;
+  }
+
+  // One program command for blocks `first`..`last`, the blocks, and the "#" that acknowledges
+  // them all. `searchStart` is the block the message names.
+  Next writeRun(int bank, int first, int last, int searchStart) {
+    for (;;) {
+      if (cancelConfirmed()) return Next::Cancelled;
+      m_link.sendProgramRun(FirmwareImage::blockAddress(bank, first), last - first + 1);
+      for (int k = first; k <= last; ++k) {
+        ShowProgress(kProgramCaption, FirmwareImage::blockAddress(bank, k), m_programmer, m_view, m_host);
+        m_link.SendBlockData(m_image, bank, k);
+      }
+      std::string reply;
+      if (m_link.ReadResponse(5000, reply)) return Next::GoOn;
+      const std::string question = "An Error occurred Programming Data at Block: " + std::to_string(searchStart) +
+                                   "\r\n\r\nYou may be able to recover by Retrying.\r\n\r\n"
+                                   "Would you like to Retry Block?";
+      if (m_prompter.ask(question, PromptIcon::Critical, PromptButtons::YesNo) != PromptAnswer::Yes) {
+        return Next::GaveUp;
+      }
+      m_host.processEvents();
+    }
+  }
+
+  // The cancel check: when the user asked to cancel, confirms it. True when programming is to
+  // end; on No the request is dropped and the Cancel button works again.
+  bool cancelConfirmed() {
+    if (!m_programmer.flags.gCancelProgram) return false;
+    if (m_prompter.ask(kCancelQuestion, PromptIcon::Critical, PromptButtons::YesNo) == PromptAnswer::Yes) {
+      m_host.processEvents();
+      m_prompter.ask("Programming cancelled by user", PromptIcon::Exclamation);
+      return true;
+    }
+    m_programmer.flags.gCancelProgram = false;
+    m_view.restoreCancelButton();
+    return false;
+  }
+
+  Programmer& m_programmer;
+  const FirmwareImage& m_image;
+  HandControlLink& m_link;
+  Host& m_host;
+  Prompter& m_prompter;
+  ProgressView& m_view;
+};
+
+}  // namespace
+
+bool ProgramHC(Programmer& programmer, ProgressView& view) {
+  OperationFlags& flags = programmer.flags;
+  flags.gCancelProgram = false;
+  programmer.gProgressTotal = FirmwareImage::kSize;
+  programmer.lastVerification = {};
+
+  switch (WritePhase(programmer, view).run()) {
+    case Next::GoOn:
+      break;
+    case Next::NoResponse:
+      programmer.link->prompter().ask("No response from HC", PromptIcon::Exclamation);
+      return false;
+    case Next::Cancelled:
+    case Next::GaveUp:
+      return false;
+  }
+
+  flags.gProgramming = false;
+  flags.gVerifying = true;
+  flags.gCancelVerify = false;
+  // A stopped comparison has shown its own message; the flash has been written all the same.
+  if (verifyBlocks(programmer, view, VerifyStrength::Fast) == VerifyEnd::Completed) {
+    ShowProgress(kCompleteCaption, static_cast<uint32_t>(programmer.gProgressTotal), programmer, view,
+                 programmer.link->host());
+  }
+  return true;
+}

@@ -1,0 +1,45 @@
+#include "engine/progress.h"
+
+#include <cmath>
+
+#include "engine/programmer.h"
+#include "platform/host.h"
+#include "platform/progressview.h"
+
+namespace {
+
+double fractionOf(uint32_t value, int32_t total) {
+  return total == 0 ? 0.0 : static_cast<double>(value) / static_cast<double>(total);
+}
+
+double roundHalfToEven(double x) {
+  const double down = std::floor(x);
+  const double rest = x - down;
+  if (rest > 0.5) return down + 1;
+  if (rest < 0.5) return down;
+  return std::fmod(down, 2.0) == 0.0 ? down : down + 1;
+}
+
+}  // namespace
+
+int wholePercent(uint32_t value, int32_t total) {
+  return static_cast<int>(roundHalfToEven(fractionOf(value, total) * 100.0));
+}
+
+void ShowProgress(const std::string& caption, uint32_t value, Programmer& programmer, ProgressView& view,
+                  Host& host) {
+  const double fraction = fractionOf(value, programmer.gProgressTotal);
+  const int percent = wholePercent(value, programmer.gProgressTotal);
+  // A new operation at the percentage the last one ended with must still show its own name.
+  const bool unchanged = percent == programmer.gLastPercent && programmer.gLastPercent > 0 &&
+                         caption == programmer.lastProgressCaption;
+  if (!unchanged) {
+    view.setProgressText(caption + std::to_string(percent) + "%");
+    host.processEvents();
+    view.setProgressFraction(fraction);
+    view.setCaption("HC " + std::to_string(percent) + "%");
+    programmer.lastProgressCaption = caption;
+  }
+  host.processEvents();
+  programmer.gLastPercent = percent;
+}

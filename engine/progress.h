@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class Host;
+class ProgressView;
+struct Programmer;
+
+// Shows `value` / gProgressTotal as a whole percentage (halves rounded to the even neighbour):
+// the label reads `caption` + percent + "%", the bar fills by the fraction and the frame's
+// caption reads "HC " + percent + "%". The display is redrawn only when the percentage (or the
+// operation named by `caption`) changes, so a run of 256 blocks costs a few dozen redraws.
+// Pending events are processed either way; gLastPercent keeps the percentage.
+void ShowProgress(const std::string& caption, uint32_t value, Programmer& programmer, ProgressView& view,
+                  Host& host);
+
+// `value` / `total` x 100 rounded to a whole number, halves to the even neighbour; 0 when
+// `total` is 0.
+int wholePercent(uint32_t value, int32_t total);

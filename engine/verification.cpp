@@ -1,0 +1,133 @@
+#include "engine/verification.h"
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+
+#include "engine/link.h"
+#include "engine/programmer.h"
+#include "engine/progress.h"
+
+namespace {
+
+constexpr char kVerifyCaption[] = "Verifying Hand Control : ";
+
+// The blocks of a bank that reach the hand control, as two halves of one page each.
+struct Half {
+  int first;
+  int last;
+};
+constexpr Half kHalves[] = {{0, 255}, {384, 511}};
+
+// One pass over the blocks, with what it needs at hand.
+class VerifyPass {
+ public:
+  VerifyPass(Programmer& programmer, ProgressView& view, VerifyStrength strength)
+      : m_programmer(programmer),
+        m_link(*programmer.link),
+        m_prompter(m_link.prompter()),
+        m_view(view),
+        m_strength(strength) {}
+
+  VerifyEnd run() {
+    VerificationReport& report = m_programmer.lastVerification;
+    report = {};
+    m_programmer.gProgressTotal = FirmwareImage::kSize;
+    ShowProgress(kVerifyCaption, 0, m_programmer, m_view, m_link.host());
+    for (int bank = 0; bank < FirmwareImage::kBanks; ++bank) {
+      for (const Half& half : kHalves) {
+        bool selectPage = true;
+        for (int block = half.first; block <= half.last; ++block) {
+          if (m_programmer.flags.gCancelVerify) return stop(VerifyEnd::CancelledByButton);
+          // Bank 0 holds the boot code and the signature: it is compared even where blank.
+          if (bank > 0 && m_programmer.FirmwareImage.IsBlockBlank(bank, block)) continue;
+          if (m_programmer.flags.gCancelVerify) return stop(VerifyEnd::CancelledByButton);
+          const VerifyEnd end = compareBlock(bank, block, selectPage);
+          if (end != VerifyEnd::Completed) return stop(end);
+          ShowProgress(kVerifyCaption, FirmwareImage::blockAddress(bank, block), m_programmer, m_view,
+                       m_link.host());
+          selectPage = false;
+        }
+      }
+    }
+    report.completed = true;
+    return VerifyEnd::Completed;
+  }
+
+ private:
+  static std::string where(int bank, int block) {
+    return "Bank: " + std::to_string(bank) + ", Block: " + std::to_string(block);
+  }
+
+  // Reads the block from the hand control and compares it with the image; asks the user on a
+  // failed read and on a difference. Completed means go on.
+  VerifyEnd compareBlock(int bank, int block, bool selectPage) {
+    const uint32_t address = FirmwareImage::blockAddress(bank, block);
+    const uint8_t* expected = m_programmer.FirmwareImage.block(bank, block);
+    bool same = false;
+    while (!readAndCompare(address, expected, selectPage, same)) {
+      // A retry selects the page again when this block was to select it.
+      if (m_prompter.ask("Error Verifying Data at " + where(bank, block), PromptIcon::Exclamation,
+                         PromptButtons::RetryCancel) != PromptAnswer::Retry) {
+        return VerifyEnd::StoppedByUser;
+      }
+    }
+    ++m_programmer.lastVerification.blocksCompared;
+    if (same) return VerifyEnd::Completed;
+    m_programmer.lastVerification.differingBlocks.push_back(address);
+    const PromptAnswer answer = m_prompter.ask("Found Difference at " + where(bank, block) + "\r\n\r\nContinue?",
+                                               PromptIcon::Exclamation, PromptButtons::YesNo);
+    return answer == PromptAnswer::Yes ? VerifyEnd::Completed : VerifyEnd::StoppedByUser;
+  }
+
+  bool readAndCompare(uint32_t address, const uint8_t* expected, bool selectPage, bool& same) {
+    if (m_strength == VerifyStrength::Fast) {
+      int sum = -1;
+      if (!m_link.ReadBlockSum(address, sum, selectPage)) return false;
+      same = sum == std::accumulate(expected, expected + FirmwareImage::kBlockSize, 0) % 256;
+      return true;
+    }
+    HandControlLink::Block data{};
+    if (!m_link.ReadBlockData(address, data, selectPage)) return false;
+    same = std::equal(data.begin(), data.end(), expected);
+    return true;
+  }
+
+  VerifyEnd stop(VerifyEnd end) {
+    m_prompter.ask(end == VerifyEnd::CancelledByButton ? "Verify cancelled by user" : "Verify Cancelled by User",
+                   PromptIcon::Exclamation);
+    return end;
+  }
+
+  Programmer& m_programmer;
+  HandControlLink& m_link;
+  Prompter& m_prompter;
+  ProgressView& m_view;
+  VerifyStrength m_strength;
+};
+
+bool finishVerification(Programmer& programmer, ProgressView& view, VerifyEnd end) {
+  if (end != VerifyEnd::Completed) return false;
+  ShowProgress(kVerifyCaption, static_cast<uint32_t>(programmer.gProgressTotal), programmer, view,
+               programmer.link->host());
+  return true;
+}
+
+}  // namespace
+
+VerifyEnd verifyBlocks(Programmer& programmer, ProgressView& view, VerifyStrength strength) {
+  return VerifyPass(programmer, view, strength).run();
+}
+
+bool FastVerifyHC(Programmer& programmer, ProgressView& view) {
+  programmer.flags.gVerifying = true;
+  programmer.flags.gProgramming = false;
+  return finishVerification(programmer, view, verifyBlocks(programmer, view, VerifyStrength::Fast));
+}
+
+bool FullVerifyHC(Programmer& programmer, ProgressView& view) {
+  programmer.flags.gCancelVerify = false;
+  const VerifyEnd end = verifyBlocks(programmer, view, VerifyStrength::Full);
+  if (end == VerifyEnd::StoppedByUser) programmer.flags.gCancelVerify = true;
+  return finishVerification(programmer, view, end);
+}
