@@ -6,6 +6,8 @@
 #include "diag/tracefile.h"
 #include "engine/programmer.h"
 #include "pages/step1.h"
+#include "pages/step2.h"
+#include "pages/step3.h"
 #include "platform/programfolder.h"
 #include "platform/qt/helpviewer.h"
 #include "platform/qt/qtprompter.h"
@@ -23,6 +25,8 @@ int main(int argc, char** argv) {
   // The wizard's pages in order, one line each.
   const std::vector<PageRegistration> pages = {
       {"One", [](IWizardController& controller) { return std::make_unique<Step1>(controller); }},
+      {"Two", [&state](IWizardController& controller) { return std::make_unique<Step2>(controller, state); }},
+      {"Three", [&state, &prompter](IWizardController& c) { return std::make_unique<Step3>(c, state, prompter); }},
   };
 
   ControllerServices services;

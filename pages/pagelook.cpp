@@ -1,0 +1,44 @@
+#include "pages/pagelook.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <cmath>
+
+namespace {
+
+constexpr double kTwipsPerPixel = 15.0;
+
+int pixels(int twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
+
+}  // namespace
+
+QRect twipsRect(int left, int top, int width, int height) {
+  return QRect(pixels(left), pixels(top), pixels(width), pixels(height));
+}
+
+void makeGreyPage(QWidget& page, int widthTwips, int heightTwips) {
+  page.setFixedSize(pixels(widthTwips), pixels(heightTwips));
+  page.setAutoFillBackground(true);
+  QPalette grey = page.palette();
+  grey.setColor(QPalette::Window, QColor(128, 128, 128));
+  page.setPalette(grey);
+}
+
+QLabel* makeWhiteLabel(QWidget* page, const QRect& geometry) {
+  auto* label = new QLabel(page);
+  label->setGeometry(geometry);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, Qt::white);
+  label->setPalette(palette);
+  return label;
+}
+
+void showText(QPlainTextEdit* box, const std::string& text) {
+  QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  box->setPlainText(shown);
+  box->repaint();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QRect>
+#include <string>
+
+class QLabel;
+class QPlainTextEdit;
+class QWidget;
+
+// The look shared by the port and firmware pages: white labels on a grey page, geometry given
+// in twips (15 to a pixel), and text boxes that show the program's CR LF text.
+
+// A rectangle given in twips, in pixels.
+QRect twipsRect(int left, int top, int width, int height);
+
+// Gives `page` its fixed size in twips and the grey background.
+void makeGreyPage(QWidget& page, int widthTwips, int heightTwips);
+
+// A plain-text label in white on the page's grey, at `geometry` (pixels).
+QLabel* makeWhiteLabel(QWidget* page, const QRect& geometry);
+
+// Shows `text` (single-byte text with CR LF line ends) in `box` and repaints it at once, so it
+// is seen before the work that follows.
+void showText(QPlainTextEdit* box, const std::string& text);

@@ -1,0 +1,78 @@
+#include "pages/step2.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+
+#include "engine/commport.h"
+#include "engine/identification.h"
+#include "engine/programmer.h"
+#include "pages/pagelook.h"
+#include "platform/qt/qtserialport.h"
+#include "wizard/wizard.h"
+
+std::vector<PortListEntry> systemSerialPorts() {
+  std::vector<PortListEntry> ports;
+  for (const SerialPortEntry& port : listSerialPorts()) ports.push_back({port.name, port.text});
+  return ports;
+}
+
+Step2::Step2(IWizardController& controller, Programmer& programmer, PortLister ports)
+    : WizardPageWidget(controller), m_programmer(programmer), m_lister(std::move(ports)) {
+  makeGreyPage(*this, 4485, 2730);
+  m_heading = makeWhiteLabel(this, twipsRect(240, 240, 4005, 255));
+  m_heading->setText(QString::fromLatin1(kHeading));
+  QFont bold = m_heading->font();
+  bold.setBold(true);
+  m_heading->setFont(bold);
+
+  m_ports = new QComboBox(this);
+  m_ports->setGeometry(twipsRect(240, 540, 4005, 315));
+  m_ports->setEditable(false);
+
+  m_instructions = makeWhiteLabel(this, twipsRect(240, 1020, 4005, 1590));
+  m_instructions->setWordWrap(true);
+}
+
+void Step2::Form_Load() { m_instructions->setText(QString::fromLatin1(kInstructions)); }
+
+void Step2::BeforePageShow(CWizard&, int currentStep) {
+  // Coming back from the firmware page keeps the list as the user left it.
+  if (currentStep == 1) fillPortList();
+}
+
+void Step2::fillPortList() {
+  const PortList list = buildPortList(m_lister ? m_lister() : std::vector<PortListEntry>{},
+                                      m_programmer.settings.gComPort);
+  m_ports->clear();
+  for (const PortListEntry& entry : list.entries) {
+    m_ports->addItem(QString::fromLocal8Bit(entry.text.c_str()), QString::fromLatin1(entry.name.c_str()));
+  }
+  m_ports->setCurrentIndex(list.selected);
+}
+
+void Step2::BeforePageHide(CWizard& wizard, int nextStep, bool& cancel) {
+  if (nextStep == wizard.CurrentStep() + 1) {
+    leaveForward(wizard, cancel);
+  } else if (!m_programmer.settings.gComPort.empty()) {
+    CloseCommPort(m_programmer);
+  }
+}
+
+void Step2::leaveForward(CWizard& wizard, bool& cancel) {
+  const int index = m_ports->currentIndex();
+  if (index < 1) {
+    m_programmer.settings.gComPort.clear();
+    return;
+  }
+  m_programmer.settings.gComPort = m_ports->itemData(index).toString().toLatin1().toStdString();
+  wizard.SetFrozen(true);
+  const bool opened = OpenCommPort(m_programmer);
+  if (opened) RefreshHCStatus(m_programmer);
+  wizard.SetFrozen(false);
+  if (!opened) {
+    // The user may now pick another port, start the programming mode, or choose None.
+    cancel = true;
+    QCoreApplication::processEvents();
+  }
+}

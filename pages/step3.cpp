@@ -1,0 +1,185 @@
+#include "pages/step3.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "engine/identification.h"
+#include "engine/link.h"
+#include "engine/programmer.h"
+#include "pages/firmwarelist.h"
+#include "pages/hcerror.h"
+#include "pages/pagelook.h"
+#include "platform/programfolder.h"
+#include "platform/prompter.h"
+#include "wizard/wizard.h"
+
+namespace {
+
+QPushButton* makeButton(QWidget* page, const char* caption, const QRect& geometry) {
+  auto* button = new QPushButton(QString::fromLatin1(caption), page);
+  button->setGeometry(geometry);
+  QFont arial(QStringLiteral("Arial"));
+  arial.setPointSize(8);
+  button->setFont(arial);
+  button->setAutoDefault(false);
+  return button;
+}
+
+QPlainTextEdit* makeTextBox(QWidget* page, const QRect& geometry) {
+  auto* box = new QPlainTextEdit(page);
+  box->setGeometry(geometry);
+  // The page writes these boxes and never reads them back; the user may select and copy.
+  box->setReadOnly(true);
+  return box;
+}
+
+}  // namespace
+
+Step3::Step3(IWizardController& controller, Programmer& programmer, Prompter& prompter,
+             WebUpdateWindow webUpdate, std::string folder)
+    : WizardPageWidget(controller),
+      m_programmer(programmer),
+      m_prompter(prompter),
+      m_webUpdate(std::move(webUpdate)),
+      m_folder(folder.empty() ? programFolder() : std::move(folder)) {
+  makeGreyPage(*this, 6975, 2730);
+  m_label = makeWhiteLabel(this, twipsRect(120, 120, 1692, 252));
+  m_label->setText(QStringLiteral("Choose Firmware or ....."));
+  m_webUpdateButton = makeButton(this, "Download via the Web", twipsRect(2160, 120, 2292, 252));
+  m_list = new QListWidget(this);
+  m_list->setGeometry(twipsRect(120, 360, 4332, 1230));
+  m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_description = makeTextBox(this, twipsRect(120, 1800, 4332, 852));
+  m_status = makeTextBox(this, twipsRect(4680, 120, 2172, 2172));
+  m_refreshButton = makeButton(this, "Refresh Status", twipsRect(4680, 2388, 2172, 252));
+
+  connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+    if (selectedEntry() >= 0) lstFirmware_Click();
+  });
+  connect(m_refreshButton, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
+  connect(m_webUpdateButton, &QPushButton::clicked, this, [this] { cmdWebUpdate_Click(); });
+}
+
+int Step3::selectedEntry() const {
+  const QList<QListWidgetItem*> selected = m_list->selectedItems();
+  if (selected.isEmpty()) return -1;
+  const int row = m_list->row(selected.first());
+  return row < static_cast<int>(m_files.size()) ? row : -1;
+}
+
+std::string Step3::fullName(int entry) const { return m_folder + "/" + m_files[static_cast<size_t>(entry)]; }
+
+void Step3::showStatus() { showText(m_status, GetStatusText(m_programmer)); }
+
+void Step3::FillFirmwareList(const std::string& nameToSelect) {
+  {
+    const QSignalBlocker quiet(m_list);
+    m_list->clear();
+  }
+  m_files = listFirmwareFiles(m_folder);
+  for (const std::string& name : m_files) m_list->addItem(QFile::decodeName(name.c_str()));
+  if (m_files.empty()) return;
+  // Each selection loads its file, so the image always belongs to the entry shown selected.
+  m_list->setCurrentRow(0);
+  const int wanted = findFirmwareFile(m_files, nameToSelect);
+  if (wanted > 0) m_list->setCurrentRow(wanted);
+}
+
+void Step3::lstFirmware_Click() {
+  const int entry = selectedEntry();
+  if (entry < 0) return;
+  const std::string path = fullName(entry);
+  m_programmer.gFirmwareFile = m_files[static_cast<size_t>(entry)];
+  const LoadFirmwareResult code = m_programmer.FirmwareImage.LoadFirmwareFile(path);
+  showText(m_description, firmwareDescription(code, path));
+  showText(m_status, kDeterminingStatus);
+  showStatus();
+  controller().WizardHandle().SetFrozen(false);
+}
+
+void Step3::cmdRefresh_Click() {
+  CWizard& wizard = controller().WizardHandle();
+  wizard.SetFrozen(true);
+  m_refreshButton->setEnabled(false);
+  m_webUpdateButton->setEnabled(false);
+  showText(m_status, kDeterminingStatus);
+  RefreshHCStatus(m_programmer);
+  showStatus();
+  m_webUpdateButton->setEnabled(true);
+  m_refreshButton->setEnabled(true);
+  wizard.SetFrozen(false);
+}
+
+void Step3::cmdWebUpdate_Click() {
+  if (!m_webUpdate) return;
+  m_webUpdateButton->setEnabled(false);
+  const std::string firmwareText = m_webUpdate();
+  // Downloads appear and removed files vanish; the firmware last chosen there is selected.
+  FillFirmwareList(firmwareText + ".bin");
+  m_webUpdateButton->setEnabled(true);
+}
+
+void Step3::BeforePageShow(CWizard& wizard, int currentStep) {
+  if (currentStep != 2) {
+    showStatus();
+    return;
+  }
+  QCoreApplication::processEvents();
+  wizard.SetFrozen(true);
+  FillFirmwareList({});
+  showStatus();
+  wizard.SetFrozen(false);
+}
+
+void Step3::refuse(CWizard& wizard, bool& cancel) {
+  wizard.SetFrozen(false);
+  cancel = true;
+}
+
+void Step3::BeforePageHide(CWizard& wizard, int nextStep, bool& cancel) {
+  if (nextStep != wizard.CurrentStep() + 1) {
+    m_programmer.gFirmwareFile.clear();
+    return;
+  }
+  if (m_programmer.settings.gComPort.empty()) {
+    m_prompter.ask(kNoPort, PromptIcon::Exclamation, PromptButtons::OK);
+    cancel = true;
+    return;
+  }
+  const int entry = selectedEntry();
+  if (entry < 0) {
+    m_prompter.ask(kNoFile, PromptIcon::Exclamation, PromptButtons::OK);
+    cancel = true;
+    return;
+  }
+  wizard.SetFrozen(true);
+  m_programmer.gFirmwareFile = m_files[static_cast<size_t>(entry)];
+  const LoadFirmwareResult code = m_programmer.FirmwareImage.LoadFirmwareFile(fullName(entry));
+  if (code != kFirmwareLoaded) {
+    m_prompter.ask(firmwareLoadMessage(code), PromptIcon::Exclamation, PromptButtons::OK);
+    return refuse(wizard, cancel);
+  }
+  HandControlLink* link = m_programmer.link;
+  if (!link || !link->PingHC()) {
+    if (link) {
+      link->showProgrammingModeInstructions();
+    } else {
+      frmHCerror::showModal(this);
+    }
+    return refuse(wizard, cancel);
+  }
+  std::string typeName;
+  int16_t major = 0;
+  int16_t minor = 0;
+  if (!LookupFileVersion(m_programmer, typeName, major, minor) &&
+      m_prompter.ask(kNotSupported, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes) {
+    return refuse(wizard, cancel);
+  }
+  showText(m_status, kDeterminingStatus);
+  showStatus();
+  wizard.SetFrozen(false);
+}
