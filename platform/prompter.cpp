@@ -18,3 +18,8 @@ PromptAnswer Prompter::ask(const std::string& text, PromptIcon icon, PromptButto
                            PromptAnswer defaultButton) {
   return show(Prompt{text, icon, buttons, defaultButton, m_title});
 }
+
+PromptAnswer Prompter::askTitled(const std::string& title, const std::string& text, PromptIcon icon,
+                                 PromptButtons buttons) {
+  return show(Prompt{text, icon, buttons, firstButton(buttons), title});
+}
