@@ -76,7 +76,8 @@ std::string readDescriptionLines(const std::string& path) {
     if (end == std::string::npos) end = content.size();
     lines.append(content, start, end - start);
     lines += "\r\n";
-    if (end < content.size() && content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n') {
+    if (end < content.size() && content[end] == '\r' && end + 1 < content.size() &&
+        content[end + 1] == '\n') {
       ++end;
     }
     start = end + 1;

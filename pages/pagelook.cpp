@@ -35,10 +35,14 @@ QLabel* makeWhiteLabel(QWidget* page, const QRect& geometry) {
   return label;
 }
 
-void showText(QPlainTextEdit* box, const std::string& text) {
+QString shownText(const std::string& text) {
   QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
   shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  box->setPlainText(shown);
+  return shown;
+}
+
+void showText(QPlainTextEdit* box, const std::string& text) {
+  box->setPlainText(shownText(text));
   box->repaint();
 }

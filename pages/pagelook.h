@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
 #include <string>
 
 class QLabel;
@@ -18,6 +19,9 @@ void makeGreyPage(QWidget& page, int widthTwips, int heightTwips);
 
 // A plain-text label in white on the page's grey, at `geometry` (pixels).
 QLabel* makeWhiteLabel(QWidget* page, const QRect& geometry);
+
+// Single-byte text with CR LF (or CR) line ends as Qt shows it, with LF line ends.
+QString shownText(const std::string& text);
 
 // Shows `text` (single-byte text with CR LF line ends) in `box` and repaints it at once, so it
 // is seen before the work that follows.

@@ -34,7 +34,7 @@ Step2::Step2(IWizardController& controller, Programmer& programmer, PortLister p
   m_instructions->setWordWrap(true);
 }
 
-void Step2::Form_Load() { m_instructions->setText(QString::fromLatin1(kInstructions)); }
+void Step2::Form_Load() { m_instructions->setText(shownText(kInstructions)); }
 
 void Step2::BeforePageShow(CWizard&, int currentStep) {
   // Coming back from the firmware page keeps the list as the user left it.
@@ -42,8 +42,8 @@ void Step2::BeforePageShow(CWizard&, int currentStep) {
 }
 
 void Step2::fillPortList() {
-  const PortList list = buildPortList(m_lister ? m_lister() : std::vector<PortListEntry>{},
-                                      m_programmer.settings.gComPort);
+  const PortList list =
+      buildPortList(m_lister ? m_lister() : std::vector<PortListEntry>{}, m_programmer.settings.gComPort);
   m_ports->clear();
   for (const PortListEntry& entry : list.entries) {
     m_ports->addItem(QString::fromLocal8Bit(entry.text.c_str()), QString::fromLatin1(entry.name.c_str()));

@@ -20,10 +20,12 @@ class Step2 : public WizardPageWidget {
  public:
   static constexpr const char* kHeading = "Choose a COM port";
   static constexpr const char* kInstructions =
-      "Make sure you choose the COM port that is attached to the bottom of your Hand Control and that you are "
+      "Make sure you choose the COM port that is attached to the bottom of your Hand Control and that you "
+      "are "
       "using the proper serial cable.  The telescope mount should also be powered On.\r\n"
       "\r\n"
-      "Note: Choose None if you are not connected to a Hand Control right now but would like to check for Web "
+      "Note: Choose None if you are not connected to a Hand Control right now but would like to check for "
+      "Web "
       "Updates on the Next screen.";
 
   // `ports` tells which serial ports exist; it is asked each time the list is rebuilt.
