@@ -1,0 +1,181 @@
+#include "pages/step4.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "engine/identification.h"
+#include "engine/link.h"
+#include "engine/programmer.h"
+#include "engine/programming.h"
+#include "pages/pagelook.h"
+#include "pages/pageprogressview.h"
+#include "wizard/wizard.h"
+
+namespace {
+
+QPushButton* makeButton(QWidget* page, const char* caption, const QRect& geometry) {
+  auto* button = new QPushButton(QString::fromLatin1(caption), page);
+  button->setGeometry(geometry);
+  return button;
+}
+
+}  // namespace
+
+Step4::Step4(IWizardController& controller, Programmer& state) : WizardPageWidget(controller), m_state(state) {
+  makeGreyPage(*this, 6975, 2730);
+  m_label1 = makeWhiteLabel(this, twipsRect(120, 120, 4332, 1020));
+  m_label1->setWordWrap(true);
+  m_lblFirmware = makeWhiteLabel(this, twipsRect(120, 1170, 4332, 252));
+  m_cmdProgram = makeButton(this, "Begin Programming", twipsRect(120, 1470, 1380, 375));
+  m_cmdVerify = makeButton(this, "Verify Firmware", twipsRect(1596, 1470, 1380, 375));
+  m_cmdRefresh = makeButton(this, "Refresh Status", twipsRect(3072, 1470, 1380, 375));
+  auto* line1 = new QFrame(this);
+  line1->setGeometry(twipsRect(120, 1950, 4332, 30));
+  line1->setFrameShape(QFrame::HLine);
+  line1->setFrameShadow(QFrame::Sunken);
+  m_lblPacifier = makeWhiteLabel(this, twipsRect(120, 2040, 4332, 252));
+  m_progressBar = new QProgressBar(this);
+  m_progressBar->setGeometry(twipsRect(120, 2340, 4332, 240));
+  m_progressBar->setRange(0, PageProgressView::kBarSteps);
+  m_progressBar->setTextVisible(false);
+  m_txtStatus = new QPlainTextEdit(this);
+  m_txtStatus->setGeometry(twipsRect(4680, 120, 2172, 2460));
+  m_txtStatus->setReadOnly(true);
+  m_txtStatus->setLineWrapMode(QPlainTextEdit::NoWrap);
+  resetProgress();
+
+  connect(m_cmdProgram, &QPushButton::clicked, this, &Step4::cmdProgram_Click);
+  connect(m_cmdVerify, &QPushButton::clicked, this, &Step4::cmdVerify_Click);
+  connect(m_cmdRefresh, &QPushButton::clicked, this, &Step4::cmdRefresh_Click);
+}
+
+void Step4::Form_Load() { m_label1->setText(QString::fromLatin1(kInstructions)); }
+
+void Step4::BeforePageShow(CWizard& wizard, int currentStep) {
+  if (currentStep != 3) {
+    setStatusText(GetStatusText(m_state));
+    return;
+  }
+  wizard.SetFrozen(true);
+  setStatusText(GetStatusText(m_state));
+  m_lblFirmware->setText(QString::fromLatin1(("Filename: " + m_state.gFirmwareFile).c_str()));
+  resetProgress();
+  wizard.SetFrozen(false);
+}
+
+void Step4::BeforePageHide(CWizard&, int, bool&) {}
+
+CWizard& Step4::wizard() { return controller().WizardHandle(); }
+
+void Step4::setBusy(bool busy) {
+  if (busy) wizard().SetFrozen(true);
+  m_cmdProgram->setEnabled(!busy);
+  m_cmdRefresh->setEnabled(!busy);
+  m_cmdVerify->setEnabled(!busy);
+  if (!busy) wizard().SetFrozen(false);
+}
+
+void Step4::setStatusText(const std::string& text) { showText(m_txtStatus, text); }
+
+void Step4::showDeterminingStatus() { setStatusText(kDeterminingStatus); }
+
+void Step4::resetProgress() {
+  m_progressBar->setValue(0);
+  m_lblPacifier->clear();
+}
+
+void Step4::endOperation() {
+  CWizard& frame = wizard();
+  frame.SetCaption(frameCaption());
+  frame.cmdTerminate().setEnabled(true);
+  m_state.flags.gProgramming = false;
+  m_state.flags.gVerifying = false;
+  frame.cmdTerminate().setCaption("Finish");
+}
+
+bool Step4::handControlAnswers() {
+  if (m_state.link->PingHC()) return true;
+  m_state.link->showProgrammingModeInstructions();
+  setBusy(false);
+  return false;
+}
+
+void Step4::cmdRefresh_Click() {
+  setBusy(true);
+  showDeterminingStatus();
+  RefreshHCStatus(m_state);
+  setStatusText(GetStatusText(m_state));
+  setBusy(false);
+}
+
+void Step4::cmdProgram_Click() {
+  setBusy(true);
+  if (!handControlAnswers()) return;
+  m_state.flags.gProgramming = true;
+  wizard().cmdTerminate().setCaption("Cancel");
+
+  PageProgressView view(*m_lblPacifier, *m_progressBar, wizard());
+  const bool result = ProgramHC(m_state, view);
+
+  endOperation();
+  showDeterminingStatus();
+  RefreshHCStatus(m_state);
+  setStatusText(GetStatusText(m_state));
+  // A verify phase that found the hand control different from the file is no success to
+  // announce: the user has been shown each difference.
+  const bool written = result && !m_state.flags.gCancelProgram;
+  if (written && m_state.lastVerification.differingBlocks.empty()) {
+    m_state.link->prompter().ask(kProgrammingComplete, PromptIcon::Information);
+    showDeterminingStatus();
+    setStatusText(GetStatusText(m_state));
+    m_state.link->host().processEvents();
+  }
+  resetProgress();
+  setBusy(false);
+}
+
+std::optional<VerifyStrength> Step4::chooseStrength() {
+  if (!m_state.settings.gQueryVerify) return VerifyStrength::Full;
+  switch (m_state.link->prompter().askTitled("Verify Mode:", "Fast Verify Only?", PromptIcon::None,
+                                             PromptButtons::YesNoCancel)) {
+    case PromptAnswer::Yes:
+      return VerifyStrength::Fast;
+    case PromptAnswer::No:
+      return VerifyStrength::Full;
+    default:
+      return std::nullopt;
+  }
+}
+
+void Step4::cmdVerify_Click() {
+  m_state.flags.gCancelVerify = false;
+  setBusy(true);
+  if (!handControlAnswers()) return;
+  const std::optional<VerifyStrength> strength = chooseStrength();
+  if (!strength) {
+    resetProgress();
+    setBusy(false);
+    return;
+  }
+  m_state.flags.gVerifying = true;
+  wizard().cmdTerminate().setCaption("Cancel");
+
+  PageProgressView view(*m_lblPacifier, *m_progressBar, wizard());
+  const bool result =
+      *strength == VerifyStrength::Fast ? FastVerifyHC(m_state, view) : FullVerifyHC(m_state, view);
+
+  endOperation();
+  m_state.flags.gCancelVerify = false;
+  showDeterminingStatus();
+  setStatusText(GetStatusText(m_state));
+  // Differences the user chose to pass over do not make the contents identical.
+  if (result && m_state.lastVerification.differingBlocks.empty()) {
+    m_state.link->prompter().ask(kContentsIdentical, PromptIcon::Information);
+    m_state.link->host().processEvents();
+  }
+  resetProgress();
+  setBusy(false);
+}

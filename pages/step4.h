@@ -1,0 +1,79 @@
+#pragma once
+
+#include <optional>
+
+#include "engine/verification.h"
+#include "wizard/wizardpagewidget.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+struct Programmer;
+
+// The program and verify page (step 4, key "Four"): shows the chosen firmware file and the
+// status of file and hand control, and runs programming, verification and a status refresh.
+// While one runs, navigation is frozen, the page's buttons are disabled, the frame's terminate
+// button reads "Cancel" (a click asks the engine to stop), and the progress label, the bar and
+// the frame's caption follow the operation; afterwards the page restores all of them.
+class Step4 : public WizardPageWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kInstructions =
+      "The firmware selected for upgrading is shown below.\r\n\r\n"
+      "Click on Begin Programming to upgrade the hand control.\r\n\r\n"
+      "Click on Verify Firmware to confirm that the firmware is programmed correctly.";
+  static constexpr const char* kDeterminingStatus = "Determining Status ...";
+  static constexpr const char* kProgrammingComplete =
+      "Programming Complete\r\n\r\n"
+      "After exiting Pylorn, turn the scope power off and then back on.\r\n"
+      "The Hand Control should now be updated and ready to go.\r\n"
+      "Check the Hand Control Version using the Utilities menu.";
+  static constexpr const char* kContentsIdentical = "Contents are Identical";
+
+  // `state` must outlive the page; its link talks to the hand control.
+  Step4(IWizardController& controller, Programmer& state);
+
+  void BeforePageShow(CWizard& wizard, int currentStep) override;
+  void BeforePageHide(CWizard& wizard, int nextStep, bool& cancel) override;
+  void Form_Load() override;
+
+  void cmdProgram_Click();
+  void cmdVerify_Click();
+  void cmdRefresh_Click();
+
+  QLabel* Label1() const { return m_label1; }
+  QLabel* lblFirmware() const { return m_lblFirmware; }
+  QPlainTextEdit* txtStatus() const { return m_txtStatus; }
+  QPushButton* cmdProgram() const { return m_cmdProgram; }
+  QPushButton* cmdVerify() const { return m_cmdVerify; }
+  QPushButton* cmdRefresh() const { return m_cmdRefresh; }
+  QLabel* lblPacifier() const { return m_lblPacifier; }
+  QProgressBar* progressBar() const { return m_progressBar; }
+
+ private:
+  CWizard& wizard();
+  // Freezes the frame and disables the page's buttons, or the reverse.
+  void setBusy(bool busy);
+  void setStatusText(const std::string& text);
+  void showDeterminingStatus();
+  void resetProgress();
+  // Back to idle after an operation: frame title, terminate button "Finish" and enabled, flags.
+  void endOperation();
+  // Pings the hand control; when it is silent, shows the programming-mode instructions and
+  // returns to idle. True when it answered.
+  bool handControlAnswers();
+  // The strength the user wants, or none.
+  std::optional<VerifyStrength> chooseStrength();
+
+  Programmer& m_state;
+  QLabel* m_label1 = nullptr;
+  QLabel* m_lblFirmware = nullptr;
+  QPlainTextEdit* m_txtStatus = nullptr;
+  QPushButton* m_cmdProgram = nullptr;
+  QPushButton* m_cmdVerify = nullptr;
+  QPushButton* m_cmdRefresh = nullptr;
+  QLabel* m_lblPacifier = nullptr;
+  QProgressBar* m_progressBar = nullptr;
+};
