@@ -4,13 +4,19 @@
 
 #include "app/wizardcontroller.h"
 #include "diag/tracefile.h"
+#include "engine/commport.h"
+#include "engine/link.h"
 #include "engine/programmer.h"
+#include "pages/hcerror.h"
 #include "pages/step1.h"
 #include "pages/step2.h"
 #include "pages/step3.h"
+#include "pages/step4.h"
 #include "platform/programfolder.h"
 #include "platform/qt/helpviewer.h"
+#include "platform/qt/qthost.h"
 #include "platform/qt/qtprompter.h"
+#include "platform/qt/qtserialport.h"
 #include "settings/appstartup.h"
 
 // Main: the controller shows the wizard on page 1 (the trace file is created in the folder
@@ -22,16 +28,28 @@ int main(int argc, char** argv) {
   QtPrompter prompter(programBaseName());
   TraceFile trace;
 
+  // The one serial link to the hand control; the pages reach it through the state.
+  QtHost host;
+  QtSerialPort port;
+  HandControlLink link(port, host, prompter);
+  link.setInstructionsWindow([] { frmHCerror::showModal(); });
+  state.link = &link;
+
   // The wizard's pages in order, one line each.
   const std::vector<PageRegistration> pages = {
       {"One", [](IWizardController& controller) { return std::make_unique<Step1>(controller); }},
       {"Two", [&state](IWizardController& controller) { return std::make_unique<Step2>(controller, state); }},
       {"Three", [&state, &prompter](IWizardController& c) { return std::make_unique<Step3>(c, state, prompter); }},
+      {"Four", [&state](IWizardController& controller) { return std::make_unique<Step4>(controller, state); }},
   };
 
   ControllerServices services;
   services.showHelp = ShowHelp;
-  services.appShutdown = [&state, &trace] { AppShutdown(state.settings, trace, std::function<void()>()); };
+  services.appShutdown = [&state, &trace] {
+    AppShutdown(state.settings, trace, [&state] {
+      if (!state.settings.gComPort.empty()) CloseCommPort(state);
+    });
+  };
   CWizardController gController(state, prompter, trace, pages, std::move(services));
 
   AppStartup(state.settings, state.versions, trace);

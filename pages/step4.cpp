@@ -97,8 +97,8 @@ void Step4::endOperation() {
 }
 
 bool Step4::handControlAnswers() {
-  if (m_state.link->PingHC()) return true;
-  m_state.link->showProgrammingModeInstructions();
+  if (m_state.link && m_state.link->PingHC()) return true;
+  if (m_state.link) m_state.link->showProgrammingModeInstructions();
   setBusy(false);
   return false;
 }
