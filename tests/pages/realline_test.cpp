@@ -1,0 +1,127 @@
+// The port and firmware pages on the real serial code: QSerialPort on a pseudo-terminal served by
+// the hcsim program, linked as ports/COM1 in the program folder where the port list finds it.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "engine/hcsimprocess.h"
+#include "engine/link.h"
+#include "engine/programmer.h"
+#include "pages/step2.h"
+#include "pages/step3.h"
+#include "pagesfixture.h"
+#include "platform/portmap.h"
+#include "platform/qt/qthost.h"
+#include "platform/qt/qtserialport.h"
+#include "support/scriptedprompter.h"
+#include "wizard/wizardwindow.h"
+
+namespace {
+
+// The real port, with COM names mapped from the given folder instead of the program's own.
+class FolderPort : public SerialPort {
+ public:
+  explicit FolderPort(std::string folder) : m_folder(std::move(folder)) {}
+  void setPortName(const std::string& name) override { m_port.setPortName(devicePathFor(name, m_folder)); }
+  void setSettings(const std::string& settings) override { m_port.setSettings(settings); }
+  void setSoftwareFlowControl(bool on) override { m_port.setSoftwareFlowControl(on); }
+  void setBufferSizes(int in, int out) override { m_port.setBufferSizes(in, out); }
+  bool open() override { return m_port.open(); }
+  SerialOpenError lastOpenError() const override { return m_port.lastOpenError(); }
+  void close() override { m_port.close(); }
+  bool isOpen() const override { return m_port.isOpen(); }
+  int bytesWaiting() override { return m_port.bytesWaiting(); }
+  int read(uint8_t* data, int maxBytes) override { return m_port.read(data, maxBytes); }
+  bool write(const uint8_t* data, int size) override { return m_port.write(data, size); }
+  int bytesToWrite() override { return m_port.bytesToWrite(); }
+  bool waitReadable(int ms) override { return m_port.waitReadable(ms); }
+
+ private:
+  std::string m_folder;
+  QtSerialPort m_port;
+};
+
+class RealLinePages : public ::testing::Test, public IWizardController {
+ protected:
+  void SetUp() override {
+    image = hcsim.makeImage("1A2B");
+    ASSERT_FALSE(image.empty());
+    ASSERT_TRUE(hcsim.start({"--image", image}));
+    programmer.link = &link;
+    programmer.versions.gVersions = {{"", "Alt-Az", "1A2B", 2, 5}};
+    link.setInstructionsWindow([this] { ++instructionsShown; });
+
+    wizard().SetClientHandle(this);
+    wizard().AddPage(std::make_unique<PlaceholderPage>(*this), "One");
+    auto ports = [this] {
+      std::vector<PortListEntry> entries;
+      for (const SerialPortEntry& port : listSerialPorts(hcsim.folder()))
+        entries.push_back({port.name, port.text});
+      return entries;
+    };
+    auto portPage = std::make_unique<Step2>(*this, programmer, ports);
+    step2 = portPage.get();
+    wizard().AddPage(std::move(portPage), "Two");
+    auto firmwarePage =
+        std::make_unique<Step3>(*this, programmer, prompter, Step3::WebUpdateWindow(), hcsim.folder());
+    step3 = firmwarePage.get();
+    wizard().AddPage(std::move(firmwarePage), "Three");
+    wizard().AddPage(std::make_unique<PlaceholderPage>(*this), "Four");
+    wizard().Start();
+  }
+
+  void BeforeUILoad() override {}
+  void BeforeStep(int, bool&) override {}
+  void AfterStep() override {}
+  void OnRequestHelp() override {}
+  void OnCancel(bool& cancel) override { cancel = true; }
+  CWizard& WizardHandle() override { return window.wizard(); }
+  CWizard& wizard() { return window.wizard(); }
+  void next() { window.buttonWidget(WizardButton::StepFwd)->click(); }
+  void back() { window.buttonWidget(WizardButton::StepBack)->click(); }
+
+  HcsimProcess hcsim{"pages"};
+  std::string image;
+  QtHost host;
+  FolderPort port{hcsim.folder()};
+  ScriptedPrompter prompter{"Pylorn"};
+  HandControlLink link{port, host, prompter};
+  Programmer programmer;
+  int instructionsShown = 0;
+  Step2* step2 = nullptr;
+  Step3* step3 = nullptr;
+  WizardWindow window;
+};
+
+TEST_F(RealLinePages, FromThePortListToTheProgramPage) {
+  next();
+  QComboBox* list = step2->cboComPort();
+  ASSERT_EQ(list->count(), 2) << "None and the simulated hand control";
+  EXPECT_TRUE(list->itemText(1).startsWith(QStringLiteral("COM1  (/dev/pts/")));
+  list->setCurrentIndex(1);
+  next();
+  ASSERT_EQ(wizard().CurrentStep(), 3);
+  EXPECT_EQ(programmer.settings.gComPort, "COM1");
+  EXPECT_EQ(programmer.hc.gHCType, "Alt-Az");
+  EXPECT_EQ(programmer.hc.gHCCsum, "1A2B");
+
+  EXPECT_EQ(step3->lstFirmware()->currentItem()->text(), QStringLiteral("sample-1A2B.bin"));
+  next();
+  EXPECT_EQ(wizard().CurrentStep(), 4);
+  EXPECT_TRUE(prompter.prompts().empty());
+  EXPECT_EQ(instructionsShown, 0);
+  EXPECT_EQ(programmer.gFileCsum, "1A2B");
+
+  back();
+  back();
+  EXPECT_EQ(wizard().CurrentStep(), 2);
+  back();
+  EXPECT_FALSE(link.isOpen());
+  hcsim.stop();
+  EXPECT_EQ(hcsim.loggedCommands(),
+            (std::vector<std::string>{"@@100XXXXXX", "@@3XXXXXXXX", "@@100XXXXXX", "@@100XXXXXX"}));
+}
+
+}  // namespace
