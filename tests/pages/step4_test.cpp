@@ -1,0 +1,336 @@
+// The program and verify page under the real frame and controller, offscreen, with a simulated
+// hand control on a virtual clock: programming, both verifications, the frame's Cancel button
+// at chosen moments, and the page's restoring of itself.
+#include "pages/step4.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "app/wizardcontroller.h"
+#include "diag/tracefile.h"
+#include "engine/identification.h"
+#include "engine/link.h"
+#include "engine/programmer.h"
+#include "support/scriptedprompter.h"
+#include "support/virtualhost.h"
+#include "tools/hcsim/sampleimage.h"
+#include "tools/hcsim/simulatedhandcontrol.h"
+#include "wizard/wizard.h"
+#include "wizard/wizardwindow.h"
+
+namespace {
+
+const char kCancelQuestion[] =
+    "Cancelling Programming at this stage would leave the device in Program mode\r\n"
+    "making the firmware unusable until reprogrammed!\r\n\r\n"
+    "Are you sure you want to Cancel Programming?";
+
+class Placeholder : public WizardPageWidget {
+ public:
+  explicit Placeholder(IWizardController& controller) : WizardPageWidget(controller) { setFixedSize(299, 182); }
+  void BeforePageShow(CWizard&, int) override {}
+  void BeforePageHide(CWizard&, int, bool&) override {}
+};
+
+// The terminate button as the user sees it at one moment.
+struct ButtonState {
+  std::string caption;
+  bool enabled;
+  bool operator==(const ButtonState&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const ButtonState& b) {
+  return out << '"' << b.caption << '"' << (b.enabled ? " enabled" : " disabled");
+}
+
+// The program with the real controller and frame; pages 1-3 hold places. The hand control has
+// release 1A2B ("Alt-Az" 2.05) installed; the file loaded is release 3C4D ("Alt-Az" 2.10).
+class ProgramPage : public ::testing::Test {
+ protected:
+  ProgramPage() {
+    programmer.link = &link;
+    programmer.settings.gComPort = "COM1";
+    programmer.gFirmwareFile = "HC_AltAz_2_10.bin";
+    programmer.versions.gVersions = {{"", "Alt-Az", "1A2B", 2, 5}, {"", "Alt-Az", "3C4D", 2, 10}};
+    link.setInstructionsWindow([this] { ++instructionsShown; });
+    sim.loadImage(makeSampleImage(0x1A2B, 7));
+    file = makeSampleImage(0x3C4D, 2);
+    for (uint32_t address = 0; address < file.size(); ++address) programmer.FirmwareImage.set(address, file[address]);
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(folder.isValid());
+    const std::vector<PageRegistration> pages = {
+        {"One", [](IWizardController& c) { return std::make_unique<Placeholder>(c); }},
+        {"Two", [](IWizardController& c) { return std::make_unique<Placeholder>(c); }},
+        {"Three", [](IWizardController& c) { return std::make_unique<Placeholder>(c); }},
+        {"Four",
+         [this](IWizardController& c) {
+           auto page = std::make_unique<Step4>(c, programmer);
+           step4 = page.get();
+           return page;
+         }},
+    };
+    ControllerServices services;
+    services.traceFolder = folder.path().toStdString();
+    controller = std::make_unique<CWizardController>(programmer, prompter, trace, pages, std::move(services));
+    controller->window().setEndProgram([] {});
+    ASSERT_TRUE(link.openPort("COM1"));
+    RefreshHCStatus(programmer);
+    wizard().StepTo(3);
+    next();
+    ASSERT_EQ(wizard().CurrentStep(), 4);
+  }
+
+  CWizard& wizard() { return controller->WizardHandle(); }
+  QPushButton* terminate() { return controller->window().buttonWidget(WizardButton::Terminate); }
+  ButtonState terminateState() { return {terminate()->text().toStdString(), terminate()->isEnabled()}; }
+  void next() { controller->window().buttonWidget(WizardButton::StepFwd)->click(); }
+  // The user clicks the frame's terminate button at virtual time `ms`.
+  void clickTerminateAt(int64_t ms) {
+    host.at(ms, [this] { terminate()->click(); });
+  }
+  // Runs `action` once, right after the hand control has handled the command `text`.
+  void after(const std::string& text, std::function<void()> action) {
+    sim.onCommandDone([text, action, done = false](const CommandRecord& record) mutable {
+      if (!done && record.text == text) {
+        done = true;
+        action();
+      }
+    });
+  }
+  // Runs `action` once, right after the hand control has received the first program run.
+  void afterFirstRun(std::function<void()> action) {
+    sim.onCommandDone([action, done = false](const CommandRecord& record) mutable {
+      if (!done && record.isRun()) {
+        done = true;
+        action();
+      }
+    });
+  }
+  int sent(const std::string& prefix) const {
+    int count = 0;
+    for (const CommandRecord& record : sim.log()) count += record.text.rfind(prefix, 0) == 0;
+    return count;
+  }
+  std::string status() const { return step4->txtStatus()->toPlainText().toStdString(); }
+  bool flashHoldsTheFile() const {
+    for (uint32_t address = 0; address < file.size(); ++address) {
+      if ((address & 0x1FFFF) >= 0x10000 && (address & 0x1FFFF) < 0x18000) continue;  // blocks 256-383
+      if (sim.flashAt(address) != file[address]) return false;
+    }
+    return true;
+  }
+  // The page is idle again: buttons enabled, frame thawed and titled, flags down, progress cleared.
+  void expectIdle() {
+    EXPECT_TRUE(step4->cmdProgram()->isEnabled());
+    EXPECT_TRUE(step4->cmdVerify()->isEnabled());
+    EXPECT_TRUE(step4->cmdRefresh()->isEnabled());
+    EXPECT_FALSE(wizard().Frozen());
+    EXPECT_EQ(wizard().Caption(), frameCaption());
+    EXPECT_FALSE(programmer.flags.gProgramming);
+    EXPECT_FALSE(programmer.flags.gVerifying);
+    EXPECT_FALSE(programmer.flags.gCancelVerify);
+    EXPECT_TRUE(step4->lblPacifier()->text().isEmpty());
+    EXPECT_EQ(step4->progressBar()->value(), 0);
+  }
+
+  QTemporaryDir folder;
+  VirtualHost host;
+  SimulatedHandControl sim{host};
+  ScriptedPrompter prompter{"Pylorn"};
+  HandControlLink link{sim, host, prompter};
+  Programmer programmer;
+  TraceFile trace;
+  std::vector<uint8_t> file;
+  int instructionsShown = 0;
+  std::unique_ptr<CWizardController> controller;
+  Step4* step4 = nullptr;
+};
+
+TEST_F(ProgramPage, ShowsTheFileAndStatusAndClearsAnEarlierRun) {
+  EXPECT_EQ(step4->Label1()->text().toStdString(), Step4::kInstructions);
+  EXPECT_EQ(step4->lblFirmware()->text(), QStringLiteral("Filename: HC_AltAz_2_10.bin"));
+  EXPECT_NE(status().find("Version: 2.05"), std::string::npos) << status();
+  step4->lblPacifier()->setText(QStringLiteral("Programming Hand Control : 37%"));
+  step4->progressBar()->setValue(370);
+  wizard().StepTo(3);
+  next();
+  EXPECT_TRUE(step4->lblPacifier()->text().isEmpty());
+  EXPECT_EQ(step4->progressBar()->value(), 0);
+}
+
+TEST_F(ProgramPage, ProgrammingShowsProgressThenCompleteAndTheNewVersion) {
+  std::vector<std::string> during;
+  afterFirstRun([&] {
+    during = {step4->lblPacifier()->text().toStdString(), wizard().Caption(), terminate()->text().toStdString()};
+    const std::string prefix = "Programming Hand Control : ";
+    ASSERT_EQ(during[0].rfind(prefix, 0), 0u) << during[0];
+    const int percent = std::stoi(during[0].substr(prefix.size()));
+    EXPECT_EQ(during[0], prefix + std::to_string(percent) + "%");
+    EXPECT_EQ(during[1], "HC " + std::to_string(percent) + "%");
+    EXPECT_NEAR(step4->progressBar()->value(), percent * 10, 5) << "the bar in thousandths";
+    EXPECT_TRUE(wizard().Frozen());
+    EXPECT_FALSE(step4->cmdProgram()->isEnabled());
+    EXPECT_TRUE(terminate()->isEnabled()) << "Cancel stays usable on the program page";
+  });
+  prompter.onShow([&](const Prompt&) { EXPECT_NE(status().find("Version: 2.10"), std::string::npos) << status(); });
+  step4->cmdProgram()->click();
+
+  ASSERT_EQ(during.size(), 3u) << "the page was programmed in runs";
+  EXPECT_EQ(during[2], "Cancel");
+  ASSERT_EQ(prompter.prompts().size(), 1u);
+  EXPECT_EQ(prompter.last().text, Step4::kProgrammingComplete);
+  EXPECT_EQ(prompter.last().icon, PromptIcon::Information);
+  EXPECT_TRUE(flashHoldsTheFile());
+  EXPECT_NE(status().find("Version: 2.10"), std::string::npos) << status();
+  EXPECT_EQ(terminateState(), (ButtonState{"Finish", true}));
+  expectIdle();
+}
+
+TEST_F(ProgramPage, PingFailureShowsOnlyTheInstructions) {
+  const std::string before = status();
+  sim.silence();
+  step4->cmdProgram()->click();
+  EXPECT_EQ(instructionsShown, 1);
+  EXPECT_TRUE(prompter.prompts().empty());
+  EXPECT_EQ(status(), before);
+  EXPECT_EQ(sent("@@5"), 0);
+  expectIdle();
+}
+
+TEST_F(ProgramPage, CancelDuringEraseTakesEffectAtTheFirstCheck) {
+  clickTerminateAt(1000);  // the erase takes 3000 ms
+  std::vector<ButtonState> atPrompts;
+  std::string lastCommandAtQuestion;
+  int64_t questionAt = -1;
+  prompter.onShow([&](const Prompt& prompt) {
+    atPrompts.push_back(terminateState());
+    if (prompt.text == kCancelQuestion) {
+      lastCommandAtQuestion = sim.log().back().text;
+      questionAt = host.tickCount();
+    }
+  });
+  prompter.answer(PromptAnswer::Yes);
+  step4->cmdProgram()->click();
+
+  EXPECT_EQ(prompter.texts(), (std::vector<std::string>{kCancelQuestion, "Programming cancelled by user"}));
+  EXPECT_EQ(prompter.prompts()[0].icon, PromptIcon::Critical);
+  EXPECT_EQ(atPrompts.front(), (ButtonState{"Wait...", false})) << "the click only asked to cancel";
+  EXPECT_EQ(lastCommandAtQuestion, "@@101XXXXXX") << "after the erase and the first page select";
+  EXPECT_GE(questionAt, 3000);
+  EXPECT_EQ(sent("@@2"), 0);
+  EXPECT_EQ(terminateState(), (ButtonState{"Finish", true}));
+  expectIdle();
+}
+
+TEST_F(ProgramPage, DecliningToCancelRestoresTheButtonAndProgrammingGoesOn) {
+  clickTerminateAt(1000);
+  std::vector<ButtonState> atFirstRun;
+  afterFirstRun([&] { atFirstRun.push_back(terminateState()); });
+  prompter.answer(PromptAnswer::No);
+  step4->cmdProgram()->click();
+
+  EXPECT_EQ(atFirstRun, std::vector<ButtonState>{(ButtonState{"Cancel", true})});
+  EXPECT_EQ(prompter.texts(), (std::vector<std::string>{kCancelQuestion, Step4::kProgrammingComplete}));
+  EXPECT_TRUE(flashHoldsTheFile());
+  expectIdle();
+}
+
+TEST_F(ProgramPage, CancelDuringVerificationDisablesTheButtonAndStops) {
+  sim.loadImage(file);
+  sim.paceWrites();
+  sim.paceReplies();  // each block sum takes its time on the line
+  clickTerminateAt(500);
+  std::vector<ButtonState> atStop;
+  prompter.onShow([&](const Prompt& prompt) {
+    if (prompt.text == "Verify cancelled by user") atStop.push_back(terminateState());
+  });
+  prompter.answer(PromptAnswer::Yes);  // fast
+  step4->cmdVerify()->click();
+
+  EXPECT_EQ(prompter.texts(), (std::vector<std::string>{"Fast Verify Only?", "Verify cancelled by user"}));
+  EXPECT_EQ(atStop, std::vector<ButtonState>{(ButtonState{"Cancel", false})});
+  EXPECT_GT(sent("@@8"), 0);
+  EXPECT_LT(sent("@@8"), 384);
+  EXPECT_EQ(terminateState(), (ButtonState{"Finish", true}));
+  expectIdle();
+}
+
+TEST_F(ProgramPage, VerifyModeChoosesTheStrength) {
+  struct Row {
+    const char* name;
+    bool queryVerify;
+    std::optional<PromptAnswer> answer;
+    int sums;
+    int reads;
+    bool identical;
+  };
+  const std::vector<Row> rows = {
+      {"Yes: fast", true, PromptAnswer::Yes, 1, 0, true},
+      {"No: full", true, PromptAnswer::No, 0, 1, true},
+      {"Cancel: nothing", true, PromptAnswer::Cancel, 0, 0, false},
+      {"not asked: full", false, std::nullopt, 0, 1, true},
+  };
+  sim.loadImage(file);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    prompter.clear();
+    const size_t before = sim.log().size();
+    const std::string caption = terminate()->text().toStdString();
+    programmer.settings.gQueryVerify = row.queryVerify;
+    if (row.answer) prompter.answer(*row.answer);
+    step4->cmdVerify()->click();
+
+    std::vector<std::string> texts;
+    if (row.queryVerify) texts.push_back("Fast Verify Only?");
+    if (row.identical) texts.push_back(Step4::kContentsIdentical);
+    EXPECT_EQ(prompter.texts(), texts);
+    if (row.queryVerify) {
+      EXPECT_EQ(prompter.prompts()[0].title, "Verify Mode:");
+      EXPECT_EQ(prompter.prompts()[0].icon, PromptIcon::None);
+      EXPECT_EQ(prompter.prompts()[0].buttons, PromptButtons::YesNoCancel);
+    }
+    int sums = 0, reads = 0;
+    for (size_t i = before; i < sim.log().size(); ++i) {
+      sums += sim.log()[i].text.rfind("@@8", 0) == 0;
+      reads += sim.log()[i].text.rfind("@@6", 0) == 0;
+    }
+    EXPECT_EQ(sums > 0, row.sums > 0);
+    EXPECT_EQ(reads > 0, row.reads > 0);
+    if (!row.answer || *row.answer != PromptAnswer::Cancel) continue;
+    EXPECT_EQ(sim.log().size(), before + 1) << "only the ping";
+    EXPECT_EQ(terminate()->text().toStdString(), caption);
+    expectIdle();
+  }
+}
+
+TEST_F(ProgramPage, DifferencesPassedOverAreNotAnnouncedAsSuccess) {
+  sim.loadImage(file);
+  sim.corruptBlock(0x0000);
+  prompter.answer(PromptAnswer::Yes);  // fast
+  prompter.answer(PromptAnswer::Yes);  // continue past the difference
+  step4->cmdVerify()->click();
+  EXPECT_EQ(prompter.texts(),
+            (std::vector<std::string>{"Fast Verify Only?", "Found Difference at Bank: 0, Block: 0\r\n\r\nContinue?"}));
+
+  prompter.clear();
+  step4->cmdProgram()->click();  // the corrupted block stays different after programming
+  EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Found Difference at Bank: 0, Block: 0\r\n\r\nContinue?"});
+  expectIdle();
+}
+
+TEST_F(ProgramPage, RefreshStatusQueriesTheHandControlAgain) {
+  sim.loadImage(file);
+  EXPECT_NE(status().find("Version: 2.05"), std::string::npos);
+  step4->cmdRefresh()->click();
+  EXPECT_NE(status().find("Hand Control\nVersion: 2.10"), std::string::npos) << status();
+  EXPECT_EQ(sent("@@3"), 2);
+  expectIdle();
+}
+
+}  // namespace
