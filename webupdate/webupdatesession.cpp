@@ -1,0 +1,157 @@
+#include "webupdate/webupdatesession.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include "platform/files.h"
+#include "platform/host.h"
+#include "platform/progressview.h"
+#include "platform/prompter.h"
+#include "settings/appstartup.h"
+#include "webupdate/firmwarefiles.h"
+#include "webupdate/programupdate.h"
+#include "webupdate/updatescript.h"
+
+namespace {
+
+std::string_view asText(const std::vector<uint8_t>& data) {
+  return {reinterpret_cast<const char*>(data.data()), data.size()};
+}
+
+}  // namespace
+
+WebUpdateSession::WebUpdateSession(WebUpdateContext context, ProgressView& view)
+    : m_context(std::move(context)), m_view(view) {}
+
+HTTPClass& WebUpdateSession::newClient() {
+  HTTP = std::make_unique<HTTPClass>(m_context.host, m_context.prompter, m_context.trace,
+                                     m_context.environment.timeouts);
+  HTTP->Progress = [this](int32_t received) { HTTP_Progress(received); };
+  return *HTTP;
+}
+
+bool WebUpdateSession::openClient() {
+  const AppSettings& s = m_context.settings;
+  return HTTP->OpenHTTP(s.DomainName, 80, s.DomainUser, s.DomainPassword);
+}
+
+// Every file the catalogue names lies in the catalogue's server folder.
+std::vector<uint8_t> WebUpdateSession::fetch(const std::string& file, int32_t expectedSize) {
+  m_expectedSize = expectedSize;
+  return HTTP->SendRequestBinary(m_context.settings.DomainPath + "/" + file, "GET", "", true);
+}
+
+void WebUpdateSession::loadFiles() {
+  const std::string& folder = m_context.environment.folder;
+  newClient();
+  m_expectedSize = 0;  // the catalogue's size is not known
+  Catalogue catalogue = LoadCatalogue(*HTTP, m_context.settings, m_context.versions, versionFileName(folder));
+  HTTP.reset();
+  m_files = std::move(catalogue.webFiles);
+  m_programs = std::move(catalogue.programFiles);
+  ScanLocalFiles(m_files, folder);
+  SortFileEntries(m_files);
+}
+
+bool WebUpdateSession::Download(size_t index) {
+  if (index >= m_files.size()) return false;
+  const std::string& folder = m_context.environment.folder;
+  newClient();
+  bool done = false;
+  if (openClient()) {
+    WebFileEntry& entry = m_files[index];
+    const std::string file = entry.Name + "." + entry.Ext;
+    const std::vector<uint8_t> data = fetch(file, entry.Size);
+    // The old file stays as it was unless the new one arrived whole and was written whole.
+    const std::string path = folder + "/" + file;
+    if (!data.empty() && writeFileAtomically(path, asText(data))) {
+      Touch(path, entry.Date);
+      const std::string description = folder + "/" + entry.Name + ".txt";
+      if (writeFileAtomically(description, entry.Description)) Touch(description, entry.Date);
+      entry.Local = true;
+      done = true;
+    }
+  }
+  HTTP.reset();
+  return done;
+}
+
+WebUpdateSession::RemoveResult WebUpdateSession::Remove(size_t index) {
+  if (index >= m_files.size()) return RemoveResult::Kept;
+  WebFileEntry& entry = m_files[index];
+  const char* question = entry.Online ? kRemoveQuestion : kRemoveOfflineQuestion;
+  if (m_context.prompter.ask(question, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes)
+    return RemoveResult::Kept;
+  if (!removeLocalFirmware(m_context.environment.folder, entry.Name)) return RemoveResult::Kept;
+  entry.Local = false;
+  if (entry.Online) return RemoveResult::Removed;
+  m_files.erase(m_files.begin() + static_cast<std::ptrdiff_t>(index));
+  return RemoveResult::EntryGone;
+}
+
+void WebUpdateSession::HTTP_Progress(int32_t received) {
+  double fraction = 0;
+  std::string caption;
+  if (m_expectedSize != 0) {
+    fraction = std::clamp(static_cast<double>(received) / m_expectedSize, 0.0, 1.0);
+    // Halves go to the even neighbour: the default rounding of nearbyint.
+    caption = std::to_string(static_cast<int>(std::nearbyint(fraction * 100))) + "%";
+  }
+  m_view.setProgressText(caption);
+  m_view.setProgressFraction(fraction);
+  m_context.host.processEvents();
+}
+
+void WebUpdateSession::resetProgress() {
+  m_expectedSize = 0;
+  HTTP_Progress(0);
+}
+
+bool WebUpdateSession::CheckProgramUpdates() {
+  const WebUpdateEnvironment& env = m_context.environment;
+  return ::CheckProgramUpdates(m_programs, env.folder, env.version, env.ownName);
+}
+
+std::string WebUpdateSession::programUpdateOffer() const {
+  return ::programUpdateOffer(m_programs, m_context.environment.ownName);
+}
+
+bool WebUpdateSession::InstallProgramUpdates() {
+  const WebUpdateEnvironment& env = m_context.environment;
+  newClient();
+  bool ok = true;
+  for (const ProgramFileEntry& file : m_programs) {
+    if (!file.Update) continue;
+    m_context.host.processEvents();
+    if (!openClient()) continue;
+    const std::vector<uint8_t> data = fetch(file.Name, file.Size);
+    const std::string temporary = env.folder + "/" + file.TempName;
+    if (data.empty() || !writeFileAtomically(temporary, asText(data))) {
+      ok = false;
+      continue;
+    }
+    if (isProgramExecutable(file.Name, env.ownName)) {
+      makeExecutable(temporary);
+    } else {
+      // The file carries the catalogue's date, so it is not offered again.
+      Touch(temporary, file.Stamp);
+    }
+  }
+  HTTP.reset();
+  m_context.host.processEvents();
+  if (!ok) return false;
+
+  m_view.setProgressText(kInstalling);
+  m_context.host.processEvents();
+  const std::string script = WriteUpdateScript(env.folder, env.ownName, m_programs, env.processId);
+  if (script.empty()) return false;
+  m_context.prompter.ask(kDownloaded, PromptIcon::Information);
+  // A script that does not run would leave the program ended and nothing updated.
+  if (!env.start(scriptCommand(script), env.folder)) {
+    std::remove(script.c_str());
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "platform/programfolder.h"
+#include "platform/version.h"
+#include "settings/appsettings.h"
+#include "settings/versiontable.h"
+#include "webupdate/catalogue.h"
+#include "webupdate/httpclass.h"
+
+class Host;
+class Prompter;
+class ProgressView;
+class TraceFile;
+
+// Where the web updates work and what they know of the running program. The defaults describe
+// this program; tests give a temporary folder, a version and a starter that records.
+struct WebUpdateEnvironment {
+  std::string folder = programFolder();
+  std::string ownName = executableName();
+  ProgramVersion version = programVersion();
+  int processId = currentProcessId();
+  HttpTimeouts timeouts = {};
+  // Starts the update script's command line without waiting; true once it runs.
+  std::function<bool(const std::vector<std::string>& command, const std::string& folder)> start = startDetached;
+};
+
+// What the web updates work on: the program's settings and version table, and the seams.
+struct WebUpdateContext {
+  AppSettings& settings;
+  VersionTable& versions;
+  Host& host;
+  Prompter& prompter;
+  TraceFile& trace;
+  WebUpdateEnvironment environment = {};
+};
+
+// The web updates window's state and work without widgets: the firmware files of catalogue and
+// disk, the program's own files, downloads, removals and the program update. Progress goes to a
+// ProgressView (the window's percentage label and bar, or a command line). Entries are numbered
+// from 0 here; the window's grid row r shows entry r - 1.
+class WebUpdateSession {
+ public:
+  static constexpr const char* kDownloadComplete = "Download Complete";
+  static constexpr const char* kInstalling = "Installing Program ...";
+  static constexpr const char* kUpdateError = "Error updating program!";
+  static constexpr const char* kDownloaded =
+      "Program downloaded successfully ...\r\n\r\nPress Ok to Run the New Version.";
+  static constexpr const char* kRemoveQuestion = "Are you sure you want to Remove this file from your computer?";
+  static constexpr const char* kRemoveOfflineQuestion =
+      "Warning: This firmware is no longer available online.\r\n"
+      "If you remove it, you will not be able re-download it.\r\n\r\n"
+      "Are you sure you want to Remove this file from your computer?";
+
+  // `view` shows the progress; context and view must outlive the session.
+  WebUpdateSession(WebUpdateContext context, ProgressView& view);
+
+  // Fetches the catalogue (refreshing and saving the version table when it lists releases),
+  // adds the firmware files on disk and sorts the list. Without a catalogue the list holds the
+  // files on disk only.
+  void loadFiles();
+
+  const std::vector<WebFileEntry>& files() const { return m_files; }
+  std::vector<ProgramFileEntry>& programFiles() { return m_programs; }
+  const WebUpdateContext& context() const { return m_context; }
+
+  // Downloads entry `index` and its description into the program's folder, both dated by the
+  // catalogue. A file is only replaced once its download is complete. True when the entry is
+  // now local; false when nothing arrived or it could not be written (the entry stays remote).
+  bool Download(size_t index);
+
+  enum class RemoveResult { Kept, Removed, EntryGone };
+  // Asks before deleting entry `index`'s files. An entry no longer offered online leaves the
+  // list (EntryGone); one still offered stays, now remote (Removed). Kept when the user said No
+  // or the file had already gone.
+  RemoveResult Remove(size_t index);
+
+  // Shows `received` of the expected size as a percentage and bar (nothing while the size is
+  // 0), then lets the interface process pending events.
+  void HTTP_Progress(int32_t received);
+  void setExpectedSize(int32_t size) { m_expectedSize = size; }
+  // Expected size 0, and an empty label and bar.
+  void resetProgress();
+
+  // Marks the program's files that the catalogue has newer; true when there is any.
+  bool CheckProgramUpdates();
+  // The question offering the marked files.
+  std::string programUpdateOffer() const;
+  // Downloads every marked file under its temporary name, writes the update script, says so and
+  // starts the script. True when all of that worked: the program must then end at once.
+  bool InstallProgramUpdates();
+
+ private:
+  HTTPClass& newClient();
+  bool openClient();
+  std::vector<uint8_t> fetch(const std::string& file, int32_t expectedSize);
+
+  WebUpdateContext m_context;
+  ProgressView& m_view;
+  std::unique_ptr<HTTPClass> HTTP;  // the client of the current web operation
+  int32_t m_expectedSize = 0;
+  std::vector<WebFileEntry> m_files;
+  std::vector<ProgramFileEntry> m_programs;
+};
