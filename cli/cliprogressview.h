@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "cli/progressmeter.h"
+#include "platform/progressview.h"
+
+class Console;
+class Host;
+struct Programmer;
+
+// The progress of programming and verification on a terminal: the engine's label text with the
+// speed and, once stable, the remaining time, as one line rewritten in place; when the output is
+// no terminal, a plain line at the start of each phase and at every tenth of the way.
+class CliProgressView : public ProgressView {
+ public:
+  // `programmer` says which operation runs and holds the image; `clock` gives the time.
+  CliProgressView(Console& console, Programmer& programmer, Host& clock);
+
+  void setProgressText(const std::string& text) override { m_text = text; }
+  void setProgressFraction(double fraction) override;
+  void setCaption(const std::string&) override {}
+
+ private:
+  Console& m_console;
+  Programmer& m_programmer;
+  Host& m_clock;
+  std::string m_text;
+  std::string m_phase;  // the label text without its percentage
+  int m_lastTenth = -1;
+  ProgressMeter m_meter;
+  std::unique_ptr<WorkMap> m_work;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "cli/arguments.h"
+
+class Console;
+struct CliSession;
+
+// Runs the command `options` names and returns the exit code (cli/exitcodes.h). Relative file,
+// folder and port paths are taken from the current folder, before the program's folder becomes
+// the current one.
+int runCommand(const CliOptions& options, Console& console);
+
+// The commands, on a session whose start-up has run. `file` is a full path; `port` a COM name
+// or a full device path.
+int runPorts(CliSession& session);
+int runStatus(CliSession& session, const std::string& port);
+int runProgram(CliSession& session, const std::string& file, const std::string& port, bool force,
+               int retries);
+int runVerify(CliSession& session, const std::string& file, const std::string& port, bool fast);
+int runCatalogue(CliSession& session);
+int runDownload(CliSession& session, const std::string& name);

@@ -1,0 +1,17 @@
+#include "cli/session.h"
+
+#include "cli/console.h"
+#include "pages/hcerror.h"
+#include "platform/programfolder.h"
+#include "settings/appstartup.h"
+
+CliSession::CliSession(Console& console, std::string folder)
+    : console(console),
+      folder(std::move(folder)),
+      prompter(console, programBaseName()),
+      link(port, host, prompter) {
+  programmer.link = &link;
+  link.setInstructionsWindow(
+      [this] { this->console.warning(std::string(frmHCerror::kCaption) + "\r\n\r\n" + frmHCerror::kText); });
+  AppStartup(programmer.settings, programmer.versions, trace, this->folder);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "cli/clihost.h"
+#include "cli/cliprompter.h"
+#include "diag/tracefile.h"
+#include "engine/link.h"
+#include "engine/programmer.h"
+#include "platform/qt/qtserialport.h"
+
+class Console;
+
+// What one run of pylorn-cli works with: the wizard's program state, read from the program's
+// folder as the wizard reads it, the real serial port, clock and Ctrl+C, and the terminal's
+// prompter. The programming-mode instructions are printed where the wizard shows their window.
+struct CliSession {
+  // `folder` is the program's folder, as a full path. Runs start-up: the folder becomes the
+  // current folder and the settings and the version table are read from it.
+  CliSession(Console& console, std::string folder);
+
+  Console& console;
+  std::string folder;
+  CliHost host;
+  QtSerialPort port;
+  CliPrompter prompter;
+  HandControlLink link;
+  TraceFile trace;
+  Programmer programmer;
+};
