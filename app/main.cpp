@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "platform/qt/qtprompter.h"
 #include "platform/qt/qtserialport.h"
 #include "settings/appstartup.h"
+#include "webupdate/webupdatewindow.h"
 
 // Main: the controller shows the wizard on page 1 (the trace file is created in the folder
 // current at launch), then start-up moves to the program's folder and reads the settings. The
@@ -35,11 +38,25 @@ int main(int argc, char** argv) {
   link.setInstructionsWindow([] { frmHCerror::showModal(); });
   state.link = &link;
 
+  // The web updates window of the firmware page. After a program update has started the program
+  // ends at once: no settings saved, no port closed, nothing else run.
+  const auto endAtOnce = [] {
+    std::fflush(nullptr);
+    std::_Exit(0);
+  };
+  const Step3::WebUpdateWindow webUpdate = [&state, &host, &prompter, &trace, endAtOnce] {
+    return openWebUpdateWindow(QApplication::activeWindow(),
+                               WebUpdateContext{state.settings, state.versions, host, prompter, trace}, endAtOnce);
+  };
+
   // The wizard's pages in order, one line each.
   const std::vector<PageRegistration> pages = {
       {"One", [](IWizardController& controller) { return std::make_unique<Step1>(controller); }},
       {"Two", [&state](IWizardController& controller) { return std::make_unique<Step2>(controller, state); }},
-      {"Three", [&state, &prompter](IWizardController& c) { return std::make_unique<Step3>(c, state, prompter); }},
+      {"Three",
+       [&state, &prompter, &webUpdate](IWizardController& c) {
+         return std::make_unique<Step3>(c, state, prompter, webUpdate);
+       }},
       {"Four", [&state](IWizardController& controller) { return std::make_unique<Step4>(controller, state); }},
   };
 
