@@ -8,9 +8,9 @@
 //
 //   bench_program_bench [--full-kb N] [--erase-ms N] [--skip-paced] [--skip-ceiling]
 // --full-kb: size of the paced full image, 1-768 (default 64: one run; 768 takes about 7 min).
-#include <QCoreApplication>
 #include <time.h>
 
+#include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,9 +42,12 @@ class BenchPrompter : public Prompter {
     ++shown;
     std::fprintf(stderr, "prompt: %s\n", prompt.text.c_str());
     switch (prompt.buttons) {
-      case PromptButtons::OK: return PromptAnswer::OK;
-      case PromptButtons::YesNo: return PromptAnswer::No;
-      default: return PromptAnswer::Cancel;
+      case PromptButtons::OK:
+        return PromptAnswer::OK;
+      case PromptButtons::YesNo:
+        return PromptAnswer::No;
+      default:
+        return PromptAnswer::Cancel;
     }
   }
 };
@@ -138,8 +141,8 @@ Outcome program(const char* tag, const FirmwareImage& image, const std::vector<s
 
 void printPaced(const char* what, const Outcome& outcome, int eraseMs) {
   const double bound = static_cast<double>(outcome.wire) / kLineBytesPerSecond + eraseMs / 1000.0;
-  std::printf("%-28s %s  %7ld data bytes  %7ld wire bytes\n", what, outcome.ok ? "ok    " : "FAILED", outcome.data,
-              outcome.wire);
+  std::printf("%-28s %s  %7ld data bytes  %7ld wire bytes\n", what, outcome.ok ? "ok    " : "FAILED",
+              outcome.data, outcome.wire);
   std::printf("%-28s time %8.2f s  bound %8.2f s  ratio %6.4f  cpu %6.3f s = %5.2f %% of one core\n", "",
               outcome.wall, bound, outcome.wall / bound, outcome.cpu, 100.0 * outcome.cpu / outcome.wall);
 }
@@ -161,7 +164,8 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(argv[i], "--skip-ceiling")) {
       ceiling = false;
     } else {
-      std::fprintf(stderr, "usage: %s [--full-kb 1-768] [--erase-ms N] [--skip-paced] [--skip-ceiling]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--full-kb 1-768] [--erase-ms N] [--skip-paced] [--skip-ceiling]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -188,8 +192,8 @@ int main(int argc, char** argv) {
     const Outcome outcome = program("bench-ceiling", full, {"--erase-ms", "0"});
     const double rate = static_cast<double>(outcome.wire) / outcome.wall;
     std::printf("%-28s %s  %7ld wire bytes in %6.2f s = %9.0f bytes/s = %6.1f x line rate, cpu %5.2f %%\n",
-                "full image 768 KB, unpaced", outcome.ok ? "ok    " : "FAILED", outcome.wire, outcome.wall, rate,
-                rate / kLineBytesPerSecond, 100.0 * outcome.cpu / outcome.wall);
+                "full image 768 KB, unpaced", outcome.ok ? "ok    " : "FAILED", outcome.wire, outcome.wall,
+                rate, rate / kLineBytesPerSecond, 100.0 * outcome.cpu / outcome.wall);
   }
   return 0;
 }

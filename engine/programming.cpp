@@ -73,9 +73,10 @@ class WritePhase {
       }
       std::string reply;
       if (m_link.ReadResponse(5000, reply)) return Next::GoOn;
-      const std::string question = "An Error occurred Programming Data at Block: " + std::to_string(searchStart) +
-                                   "\r\n\r\nYou may be able to recover by Retrying.\r\n\r\n"
-                                   "Would you like to Retry Block?";
+      const std::string question =
+          "An Error occurred Programming Data at Block: " + std::to_string(searchStart) +
+          "\r\n\r\nYou may be able to recover by Retrying.\r\n\r\n"
+          "Would you like to Retry Block?";
       if (m_prompter.ask(question, PromptIcon::Critical, PromptButtons::YesNo) != PromptAnswer::Yes) {
         return Next::GaveUp;
       }

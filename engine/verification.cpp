@@ -75,8 +75,9 @@ class VerifyPass {
     ++m_programmer.lastVerification.blocksCompared;
     if (same) return VerifyEnd::Completed;
     m_programmer.lastVerification.differingBlocks.push_back(address);
-    const PromptAnswer answer = m_prompter.ask("Found Difference at " + where(bank, block) + "\r\n\r\nContinue?",
-                                               PromptIcon::Exclamation, PromptButtons::YesNo);
+    const PromptAnswer answer =
+        m_prompter.ask("Found Difference at " + where(bank, block) + "\r\n\r\nContinue?",
+                       PromptIcon::Exclamation, PromptButtons::YesNo);
     return answer == PromptAnswer::Yes ? VerifyEnd::Completed : VerifyEnd::StoppedByUser;
   }
 
@@ -94,8 +95,9 @@ class VerifyPass {
   }
 
   VerifyEnd stop(VerifyEnd end) {
-    m_prompter.ask(end == VerifyEnd::CancelledByButton ? "Verify cancelled by user" : "Verify Cancelled by User",
-                   PromptIcon::Exclamation);
+    m_prompter.ask(
+        end == VerifyEnd::CancelledByButton ? "Verify cancelled by user" : "Verify Cancelled by User",
+        PromptIcon::Exclamation);
     return end;
   }
 

@@ -24,7 +24,8 @@ QPushButton* makeButton(QWidget* page, const char* caption, const QRect& geometr
 
 }  // namespace
 
-Step4::Step4(IWizardController& controller, Programmer& state) : WizardPageWidget(controller), m_state(state) {
+Step4::Step4(IWizardController& controller, Programmer& state)
+    : WizardPageWidget(controller), m_state(state) {
   makeGreyPage(*this, 6975, 2730);
   m_label1 = makeWhiteLabel(this, twipsRect(120, 120, 4332, 1020));
   m_label1->setWordWrap(true);

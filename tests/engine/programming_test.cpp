@@ -43,8 +43,16 @@ TEST(ProgrammingRuns, RunsSentForATableOfImages) {
     int sums;                           // blocks compared by the verify phase
   };
   const std::vector<Row> rows = {
-      {"only block 255 of bank 0", [](ProgrammingRig& t) { t.fill(0, 255, 255); }, {{1, 0xFF00, 1}}, {"@@2FF0001XX"}, 384},
-      {"a full low half", [](ProgrammingRig& t) { t.fill(0, 0, 255); }, {{1, 0x0000, 256}}, {"@@2000000XX"}, 384},
+      {"only block 255 of bank 0",
+       [](ProgrammingRig& t) { t.fill(0, 255, 255); },
+       {{1, 0xFF00, 1}},
+       {"@@2FF0001XX"},
+       384},
+      {"a full low half",
+       [](ProgrammingRig& t) { t.fill(0, 0, 255); },
+       {{1, 0x0000, 256}},
+       {"@@2000000XX"},
+       384},
       {"blocks 10-12 and 20 of bank 0",
        [](ProgrammingRig& t) {
          t.fill(0, 10, 12);
@@ -167,7 +175,8 @@ TEST_F(Programming, CancelRequestIsAskedAtTheNextCheckBetweenRuns) {
   EXPECT_EQ(prompter.texts(), (std::vector<std::string>{kCancelQuestion, "Programming cancelled by user"}));
   EXPECT_EQ(prompter.prompts()[0].icon, PromptIcon::Critical);
   EXPECT_EQ(prompter.prompts()[1].icon, PromptIcon::Exclamation);
-  EXPECT_EQ(runs(), (std::vector<ProgramRun>{{1, 0x0A00, 3}})) << "the run in flight is finished, the next not begun";
+  EXPECT_EQ(runs(), (std::vector<ProgramRun>{{1, 0x0A00, 3}}))
+      << "the run in flight is finished, the next not begun";
 }
 
 TEST_F(Programming, DecliningToCancelRestoresTheButtonAndGoesOn) {
@@ -217,8 +226,14 @@ TEST(ShowProgress, PercentRoundsHalvesToEven) {
     int32_t total;
     int percent;
   };
-  const std::vector<Row> rows = {{1, 200, 0},   {3, 200, 2},   {5, 200, 2},       {7, 200, 4},
-                                 {199, 200, 100}, {0, 0, 0},   {5, 0, 0},         {0x100000, 0x100000, 100},
+  const std::vector<Row> rows = {{1, 200, 0},
+                                 {3, 200, 2},
+                                 {5, 200, 2},
+                                 {7, 200, 4},
+                                 {199, 200, 100},
+                                 {0, 0, 0},
+                                 {5, 0, 0},
+                                 {0x100000, 0x100000, 100},
                                  {0x5EB85, 0x100000, 37}};
   for (const Row& row : rows) {
     EXPECT_EQ(wholePercent(row.value, row.total), row.percent) << row.value << " / " << row.total;
@@ -233,9 +248,10 @@ TEST(ShowProgress, RedrawsOnlyWhenTheWholePercentageChanges) {
   const std::string caption = "Programming Hand Control : ";
   // 0 % redraws each time (nothing shown yet counts); 1.5 % and 2 % are both 2 %.
   for (uint32_t value : {0u, 0u, 2u, 3u, 4u, 74u}) ShowProgress(caption, value, programmer, view, host);
-  EXPECT_EQ(view.texts, (std::vector<std::string>{"Programming Hand Control : 0%", "Programming Hand Control : 0%",
-                                                  "Programming Hand Control : 1%", "Programming Hand Control : 2%",
-                                                  "Programming Hand Control : 37%"}));
+  EXPECT_EQ(view.texts,
+            (std::vector<std::string>{"Programming Hand Control : 0%", "Programming Hand Control : 0%",
+                                      "Programming Hand Control : 1%", "Programming Hand Control : 2%",
+                                      "Programming Hand Control : 37%"}));
   EXPECT_EQ(view.captions.back(), "HC 37%");
   EXPECT_DOUBLE_EQ(view.fractions.back(), 0.37);
   EXPECT_EQ(programmer.gLastPercent, 37);

@@ -36,7 +36,8 @@ struct ProgramRun {
 };
 
 inline std::ostream& operator<<(std::ostream& out, const ProgramRun& run) {
-  return out << "page " << run.page << " offset " << std::hex << run.offset << std::dec << " count " << run.count;
+  return out << "page " << run.page << " offset " << std::hex << run.offset << std::dec << " count "
+             << run.count;
 }
 
 // A simulated hand control on a virtual clock with the port open, a blank image to fill, and

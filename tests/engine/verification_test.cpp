@@ -19,8 +19,12 @@ class Verification : public ProgrammingFixture {
     for (uint32_t i = 0; i < 256; ++i) sim.setFlashAt(FirmwareImage::blockAddress(1, 300) + i, 0xFF);
   }
 
-  static const char* name(VerifyStrength strength) { return strength == VerifyStrength::Fast ? "fast" : "full"; }
-  static std::string readPrefix(VerifyStrength strength) { return strength == VerifyStrength::Fast ? "@@8" : "@@6"; }
+  static const char* name(VerifyStrength strength) {
+    return strength == VerifyStrength::Fast ? "fast" : "full";
+  }
+  static std::string readPrefix(VerifyStrength strength) {
+    return strength == VerifyStrength::Fast ? "@@8" : "@@6";
+  }
 };
 
 constexpr VerifyStrength kStrengths[] = {VerifyStrength::Fast, VerifyStrength::Full};
@@ -61,7 +65,8 @@ TEST_F(Verification, DifferenceAnsweredNoStops) {
     EXPECT_EQ(prompter.prompts()[1].text, "Verify Cancelled by User");
     EXPECT_EQ(prompter.prompts()[1].icon, PromptIcon::Exclamation);
     EXPECT_EQ(prompter.prompts()[1].buttons, PromptButtons::OK);
-    EXPECT_EQ(loggedCommands().back(), readPrefix(strength) + "820001XX") << "nothing read after the difference";
+    EXPECT_EQ(loggedCommands().back(), readPrefix(strength) + "820001XX")
+        << "nothing read after the difference";
     EXPECT_EQ(programmer.flags.gCancelVerify, strength == VerifyStrength::Full);
     EXPECT_FALSE(programmer.lastVerification.completed);
   }
@@ -74,10 +79,12 @@ TEST_F(Verification, YesToEveryDifferenceFinishesTrue) {
     SCOPED_TRACE(name(strength));
     prompter.clear();
     EXPECT_TRUE(Verify(strength)) << "Yes is the default answer";
-    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{"Found Difference at Bank: 0, Block: 3\r\n\r\nContinue?",
-                                                          "Found Difference at Bank: 1, Block: 390\r\n\r\nContinue?"}));
-    EXPECT_EQ(programmer.lastVerification.differingBlocks,
-              (std::vector<uint32_t>{FirmwareImage::blockAddress(0, 3), FirmwareImage::blockAddress(1, 390)}));
+    EXPECT_EQ(prompter.texts(),
+              (std::vector<std::string>{"Found Difference at Bank: 0, Block: 3\r\n\r\nContinue?",
+                                        "Found Difference at Bank: 1, Block: 390\r\n\r\nContinue?"}));
+    EXPECT_EQ(
+        programmer.lastVerification.differingBlocks,
+        (std::vector<uint32_t>{FirmwareImage::blockAddress(0, 3), FirmwareImage::blockAddress(1, 390)}));
     EXPECT_TRUE(programmer.lastVerification.completed);
     EXPECT_EQ(view.texts.back(), "Verifying Hand Control : 100%");
   }
@@ -105,8 +112,12 @@ TEST_F(Verification, FailedReadAsksRetryAndRepeatsTheSameRead) {
        "Error Verifying Data at Bank: 0, Block: 4",
        {"@@8040001XX", "@@8040001XX", "@@8040001XX", "@@8040001XX", "@@8050001XX"},
        true},
-      {"Cancel stops", "@@8030001XX", PromptAnswer::Cancel, "Error Verifying Data at Bank: 0, Block: 4",
-       {"@@8040001XX", "@@8040001XX", "@@8040001XX"}, false},
+      {"Cancel stops",
+       "@@8030001XX",
+       PromptAnswer::Cancel,
+       "Error Verifying Data at Bank: 0, Block: 4",
+       {"@@8040001XX", "@@8040001XX", "@@8040001XX"},
+       false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -126,8 +137,7 @@ TEST_F(Verification, FailedReadAsksRetryAndRepeatsTheSameRead) {
     std::vector<std::string> next(failing, std::min(all.end(), failing + static_cast<long>(row.next.size())));
     EXPECT_EQ(next, row.next);
     if (!row.result) {
-      EXPECT_EQ(t.prompter.texts(),
-                (std::vector<std::string>{row.question, "Verify Cancelled by User"}));
+      EXPECT_EQ(t.prompter.texts(), (std::vector<std::string>{row.question, "Verify Cancelled by User"}));
     }
   }
 }

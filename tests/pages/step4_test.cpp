@@ -32,7 +32,9 @@ const char kCancelQuestion[] =
 
 class Placeholder : public WizardPageWidget {
  public:
-  explicit Placeholder(IWizardController& controller) : WizardPageWidget(controller) { setFixedSize(299, 182); }
+  explicit Placeholder(IWizardController& controller) : WizardPageWidget(controller) {
+    setFixedSize(299, 182);
+  }
   void BeforePageShow(CWizard&, int) override {}
   void BeforePageHide(CWizard&, int, bool&) override {}
 };
@@ -59,7 +61,8 @@ class ProgramPage : public ::testing::Test {
     link.setInstructionsWindow([this] { ++instructionsShown; });
     sim.loadImage(makeSampleImage(0x1A2B, 7));
     file = makeSampleImage(0x3C4D, 2);
-    for (uint32_t address = 0; address < file.size(); ++address) programmer.FirmwareImage.set(address, file[address]);
+    for (uint32_t address = 0; address < file.size(); ++address)
+      programmer.FirmwareImage.set(address, file[address]);
   }
 
   void SetUp() override {
@@ -167,7 +170,8 @@ TEST_F(ProgramPage, ShowsTheFileAndStatusAndClearsAnEarlierRun) {
 TEST_F(ProgramPage, ProgrammingShowsProgressThenCompleteAndTheNewVersion) {
   std::vector<std::string> during;
   afterFirstRun([&] {
-    during = {step4->lblPacifier()->text().toStdString(), wizard().Caption(), terminate()->text().toStdString()};
+    during = {step4->lblPacifier()->text().toStdString(), wizard().Caption(),
+              terminate()->text().toStdString()};
     const std::string prefix = "Programming Hand Control : ";
     ASSERT_EQ(during[0].rfind(prefix, 0), 0u) << during[0];
     const int percent = std::stoi(during[0].substr(prefix.size()));
@@ -178,7 +182,8 @@ TEST_F(ProgramPage, ProgrammingShowsProgressThenCompleteAndTheNewVersion) {
     EXPECT_FALSE(step4->cmdProgram()->isEnabled());
     EXPECT_TRUE(terminate()->isEnabled()) << "Cancel stays usable on the program page";
   });
-  prompter.onShow([&](const Prompt&) { EXPECT_NE(status().find("Version: 2.10"), std::string::npos) << status(); });
+  prompter.onShow(
+      [&](const Prompt&) { EXPECT_NE(status().find("Version: 2.10"), std::string::npos) << status(); });
   step4->cmdProgram()->click();
 
   ASSERT_EQ(during.size(), 3u) << "the page was programmed in runs";
@@ -316,11 +321,13 @@ TEST_F(ProgramPage, DifferencesPassedOverAreNotAnnouncedAsSuccess) {
   prompter.answer(PromptAnswer::Yes);  // continue past the difference
   step4->cmdVerify()->click();
   EXPECT_EQ(prompter.texts(),
-            (std::vector<std::string>{"Fast Verify Only?", "Found Difference at Bank: 0, Block: 0\r\n\r\nContinue?"}));
+            (std::vector<std::string>{"Fast Verify Only?",
+                                      "Found Difference at Bank: 0, Block: 0\r\n\r\nContinue?"}));
 
   prompter.clear();
   step4->cmdProgram()->click();  // the corrupted block stays different after programming
-  EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Found Difference at Bank: 0, Block: 0\r\n\r\nContinue?"});
+  EXPECT_EQ(prompter.texts(),
+            std::vector<std::string>{"Found Difference at Bank: 0, Block: 0\r\n\r\nContinue?"});
   expectIdle();
 }
 
