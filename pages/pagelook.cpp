@@ -1,5 +1,6 @@
 #include "pages/pagelook.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <cmath>
@@ -33,6 +34,24 @@ QLabel* makeWhiteLabel(QWidget* page, const QRect& geometry) {
   palette.setColor(QPalette::WindowText, Qt::white);
   label->setPalette(palette);
   return label;
+}
+
+namespace {
+
+bool textFits(const QLabel* label) {
+  if (label->wordWrap()) return label->heightForWidth(label->width()) <= label->height();
+  const QSize size = QFontMetrics(label->font()).size(0, label->text());
+  return size.width() <= label->width() && size.height() <= label->height();
+}
+
+}  // namespace
+
+void fitTextToLabel(QLabel* label) {
+  QFont font = label->font();
+  while (!textFits(label) && font.pointSizeF() > 7.0) {
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
+  }
 }
 
 QString shownText(const std::string& text) {

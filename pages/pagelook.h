@@ -20,6 +20,10 @@ void makeGreyPage(QWidget& page, int widthTwips, int heightTwips);
 // A plain-text label in white on the page's grey, at `geometry` (pixels).
 QLabel* makeWhiteLabel(QWidget* page, const QRect& geometry);
 
+// Makes `label`'s font smaller, down to 7 points, until its text fits its
+// height: fonts differ from desktop to desktop, and the page's size is fixed.
+void fitTextToLabel(QLabel* label);
+
 // Single-byte text with CR LF (or CR) line ends as Qt shows it, with LF line ends.
 QString shownText(const std::string& text);
 

@@ -20,21 +20,24 @@ std::vector<PortListEntry> systemSerialPorts() {
 Step2::Step2(IWizardController& controller, Programmer& programmer, PortLister ports)
     : WizardPageWidget(controller), m_programmer(programmer), m_lister(std::move(ports)) {
   makeGreyPage(*this, 4485, 2730);
-  m_heading = makeWhiteLabel(this, twipsRect(240, 240, 4005, 255));
+  m_heading = makeWhiteLabel(this, twipsRect(180, 150, 4125, 255));
   m_heading->setText(QString::fromLatin1(kHeading));
   QFont bold = m_heading->font();
   bold.setBold(true);
   m_heading->setFont(bold);
 
   m_ports = new QComboBox(this);
-  m_ports->setGeometry(twipsRect(240, 540, 4005, 315));
+  m_ports->setGeometry(twipsRect(180, 450, 4125, 330));
   m_ports->setEditable(false);
 
-  m_instructions = makeWhiteLabel(this, twipsRect(240, 1020, 4005, 1590));
+  m_instructions = makeWhiteLabel(this, twipsRect(180, 900, 4125, 1740));
   m_instructions->setWordWrap(true);
 }
 
-void Step2::Form_Load() { m_instructions->setText(shownText(kInstructions)); }
+void Step2::Form_Load() {
+  m_instructions->setText(shownText(kInstructions));
+  fitTextToLabel(m_instructions);
+}
 
 void Step2::BeforePageShow(CWizard&, int currentStep) {
   // Coming back from the firmware page keeps the list as the user left it.

@@ -47,8 +47,13 @@ Step3::Step3(IWizardController& controller, Programmer& programmer, Prompter& pr
       m_webUpdate(std::move(webUpdate)),
       m_folder(folder.empty() ? programFolder() : std::move(folder)) {
   makeGreyPage(*this, 6975, 2730);
+  // The page's controls were laid out for a small 8-point font.
+  QFont small = font();
+  small.setPointSize(8);
+  setFont(small);
   m_label = makeWhiteLabel(this, twipsRect(120, 120, 1692, 252));
   m_label->setText(QStringLiteral("Choose Firmware or ....."));
+  fitTextToLabel(m_label);
   m_webUpdateButton = makeButton(this, "Download via the Web", twipsRect(2160, 120, 2292, 252));
   m_list = new QListWidget(this);
   m_list->setGeometry(twipsRect(120, 360, 4332, 1230));

@@ -68,6 +68,8 @@ TEST_F(PortPage, ShowsItsTextsAndTheList) {
                      "powered On.\n\nNote: Choose None if you are not connected to a Hand Control right now "
                      "but would like to check for Web Updates on the Next screen."));
   EXPECT_EQ(step2->size(), QSize(299, 182));
+  EXPECT_LE(step2->Label2()->heightForWidth(step2->Label2()->width()), step2->Label2()->height())
+      << "the instructions fit their label";
   QComboBox* list = step2->cboComPort();
   ASSERT_EQ(list->count(), 3);
   EXPECT_EQ(list->itemText(0), QStringLiteral("None"));

@@ -96,6 +96,8 @@ TEST_F(FirmwarePage, ListsByCharacterCodeAndSelectsTheFirstOnEntry) {
 TEST_F(FirmwarePage, ShowsItsControls) {
   enterFirmwarePage();
   EXPECT_EQ(step3->Label1()->text(), QStringLiteral("Choose Firmware or ....."));
+  EXPECT_LE(QFontMetrics(step3->Label1()->font()).horizontalAdvance(step3->Label1()->text()),
+            step3->Label1()->width());
   EXPECT_EQ(step3->cmdWebUpdate()->text(), QStringLiteral("Download via the Web"));
   EXPECT_EQ(step3->cmdRefresh()->text(), QStringLiteral("Refresh Status"));
   EXPECT_EQ(step3->cmdWebUpdate()->font().family(), QStringLiteral("Arial"));
