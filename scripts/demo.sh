@@ -93,7 +93,7 @@ start_simulator() {
   "$bin/hcsim" --link "$demo/ports/COM1" --ready-file "$ready" \
     --image "$demo/$installed_sample.bin" \
     --baud "${HCSIM_BAUD:-19200}" --erase-ms "${HCSIM_ERASE_MS:-9000}" \
-    --log "$demo/hcsim-log.jsonl" --dump "$demo/hcsim-flash.bin" >/dev/null &
+    --log "$demo/hcsim-log.jsonl" --dump "$demo/hcsim-flash.dump" >/dev/null &
   background_pids+=($!)
   for _ in $(seq 100); do
     [[ -f "$ready" ]] && break
