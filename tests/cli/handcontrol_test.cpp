@@ -1,0 +1,209 @@
+// pylorn-cli against the simulated hand control on a real pseudo-terminal, run as a script runs
+// it: arguments in, text and exit code out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "cli/console.h"
+#include "cliprocess.h"
+#include "engine/hcsimprocess.h"
+#include "pages/hcerror.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CliOnHandControl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(CliProcess::program())) << "build the pylorn-cli target first";
+    ASSERT_TRUE(fs::exists(HcsimProcess::program())) << "build the hcsim target first";
+    image = hcsim.makeImage("1234");
+    ASSERT_FALSE(image.empty());
+  }
+
+  // The version table of the program's folder knows the sample's release.
+  void knowRelease() {
+    std::ofstream(hcsim.path("Pylorn.ver"), std::ios::binary)
+        << "[VERSIONS]\r\n   Version      = A,GT,1234,4,06\r\n";
+  }
+  // pylorn-cli with the simulated hand control's folder as the program's folder (COM1 is there).
+  std::vector<std::string> inFolder(std::vector<std::string> args) const {
+    args.insert(args.end(), {"--folder", hcsim.folder()});
+    return args;
+  }
+  std::vector<std::string> commandsSent() const { return hcsim.loggedCommands(); }
+  static size_t countStarting(const std::vector<std::string>& commands, const std::string& prefix) {
+    return std::count_if(commands.begin(), commands.end(),
+                         [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+  }
+
+  HcsimProcess hcsim{"cli"};
+  std::string image;
+};
+
+TEST_F(CliOnHandControl, ProgramsASparseImageAndVerifiesIt) {
+  knowRelease();
+  ASSERT_TRUE(hcsim.start({"--erase-ms", "50"}));
+
+  // A bare name is found in the program's folder, where downloads land.
+  const CliRun run(inFolder({"program", fs::path(image).filename().string(), "--port", "COM1"}));
+
+  EXPECT_EQ(run.exitCode, 0) << run.errors();
+  EXPECT_EQ(run.errors(), "");
+  EXPECT_NE(run.output().find("Programming Hand Control : 0%\n"), std::string::npos);
+  EXPECT_NE(run.output().find("Programming Complete : 100%\n"), std::string::npos);
+  EXPECT_NE(run.output().find("Hand Control\nVersion: 4.06\nType: GT\n"), std::string::npos) << run.output();
+  EXPECT_NE(run.output().find("Programming Complete\n\nAfter exiting Pylorn, turn the scope power off"),
+            std::string::npos);
+  EXPECT_GT(countStarting(commandsSent(), "@@8"), 0u) << "the verify phase compares block sums";
+
+  hcsim.stop();
+  const std::vector<uint8_t> written = HcsimProcess::readFile(hcsim.path("flash.bin"));
+  const std::vector<uint8_t> expected = HcsimProcess::readFile(image);
+  ASSERT_EQ(written.size(), expected.size());
+  for (uint32_t bank = 0; bank < 8; ++bank) {
+    for (uint32_t block = 0; block < 512; ++block) {
+      if (block > 255 && block < 384) continue;  // never sent
+      const uint32_t at = bank * 0x20000 + block * 0x100;
+      ASSERT_TRUE(std::equal(expected.begin() + at, expected.begin() + at + 256, written.begin() + at))
+          << "bank " << bank << " block " << block;
+    }
+  }
+}
+
+TEST_F(CliOnHandControl, StatusShowsTheHandControlReport) {
+  knowRelease();
+  ASSERT_TRUE(hcsim.start({"--image", image}));
+  const CliRun run(inFolder({"status", "--port", "COM1"}));
+  EXPECT_EQ(run.exitCode, 0) << run.errors();
+  EXPECT_EQ(run.output().substr(0, run.output().find("EXE Version: ")),
+            "___________________\nHand Control\nVersion: 4.06\nType: GT\n___________________\n\n");
+}
+
+TEST_F(CliOnHandControl, VerifyNamesAndCountsCorruptedBlocks) {
+  // Block 32 of bank 0 and the first block of bank 1 that holds data (blank ones are skipped).
+  const std::vector<uint8_t> bytes = HcsimProcess::readFile(image);
+  int bank1Block = 0;
+  while (std::all_of(bytes.begin() + 0x20000 + bank1Block * 0x100,
+                     bytes.begin() + 0x20000 + bank1Block * 0x100 + 256,
+                     [](uint8_t b) { return b == 0xFF; })) {
+    ++bank1Block;
+  }
+  char bank1Address[16];
+  std::snprintf(bank1Address, sizeof bank1Address, "%X", 0x20000 + bank1Block * 0x100);
+  ASSERT_TRUE(hcsim.start({"--image", image, "--corrupt-block", "2000", "--corrupt-block", bank1Address}));
+
+  for (const char* strength : {"full", "fast"}) {
+    SCOPED_TRACE(strength);
+    std::vector<std::string> args = {"verify", image, "--port", "COM1"};
+    if (std::string(strength) == "fast") args.push_back("--fast");
+    const CliRun run(inFolder(args));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors(),
+              "Found Difference at Bank: 0, Block: 32\n\nContinue? Yes\n"
+              "Found Difference at Bank: 1, Block: " +
+                  std::to_string(bank1Block) +
+                  "\n\nContinue? Yes\n"
+                  "2 blocks differ from the firmware file.\n");
+    EXPECT_NE(run.output().find("Verifying Hand Control : 100%"), std::string::npos) << "the pass went on";
+    EXPECT_EQ(run.output().find("Contents are Identical"), std::string::npos);
+  }
+}
+
+TEST_F(CliOnHandControl, VerifyOfAnIdenticalHandControlSaysSo) {
+  ASSERT_TRUE(hcsim.start({"--image", image}));
+  const CliRun run(inFolder({"verify", image, "--port", "COM1", "--fast"}));
+  EXPECT_EQ(run.exitCode, 0) << run.errors();
+  EXPECT_NE(run.output().find("Verifying Hand Control : 100%\nContents are Identical\n"), std::string::npos)
+      << run.output();
+}
+
+TEST_F(CliOnHandControl, SilentHandControlGetsTheProgrammingModeInstructions) {
+  knowRelease();
+  ASSERT_TRUE(hcsim.start({"--silent"}));
+  for (const char* command : {"program", "verify"}) {
+    SCOPED_TRACE(command);
+    const CliRun run(inFolder({command, image, "--port", "COM1"}));
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_NE(run.errors().find(Console::plainLines(frmHCerror::kText)), std::string::npos) << run.errors();
+  }
+  const CliRun status(inFolder({"status", "--port", "COM1"}));
+  EXPECT_EQ(status.exitCode, 3);
+}
+
+TEST_F(CliOnHandControl, PortThatCannotBeOpened) {
+  const CliRun run(inFolder({"status", "--port", hcsim.path("no-such-device")}));
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_EQ(run.errors(), "Error Opening COM Port\n");
+}
+
+// Files the firmware page refuses are refused before a byte goes to the hand control.
+TEST_F(CliOnHandControl, RefusedFilesEndBeforeAnySerialTraffic) {
+  const std::vector<uint8_t> good = HcsimProcess::readFile(image);
+  auto write = [&](const std::string& name, std::vector<uint8_t> bytes) {
+    std::ofstream(hcsim.path(name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return hcsim.path(name);
+  };
+  std::vector<uint8_t> reversed = good;
+  std::swap(reversed[0xFFE0], reversed[0xFFE1]);
+  struct Row {
+    const char* name;
+    std::string file;
+    std::string message;
+  };
+  const std::vector<Row> rows = {
+      {"short by one byte", write("short.bin", std::vector<uint8_t>(good.begin(), good.end() - 1)),
+       "Error: Firmware file wrong size!\n"},
+      {"one byte too long",
+       write("long.bin",
+             [&] {
+               auto b = good;
+               b.push_back(0xFF);
+               return b;
+             }()),
+       "Error: Firmware file wrong size!\n"},
+      {"signature reversed", write("reversed.bin", reversed), "Error: Firmware file invalid!\n"},
+      {"missing", hcsim.path("none.bin"), "Error: Firmware file not found!\n"},
+      {"release not in the version table", image,
+       "Warning: Firmware file is not supported with this version of the program.\n\n"
+       "You may want to go back and click on Web Updates to download a more current version.\n\n"
+       "Do you wish to proceed anyhow? No\npylorn-cli: add --force to program it anyway.\n"},
+  };
+  ASSERT_TRUE(hcsim.start());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const CliRun run(inFolder({"program", row.file, "--port", "COM1"}));
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.errors(), row.message);
+  }
+  hcsim.stop();
+  EXPECT_TRUE(commandsSent().empty());
+}
+
+TEST_F(CliOnHandControl, RunThatIsNeverAcknowledgedIsRetriedThenGivenUp) {
+  // One block to send, so each unacknowledged attempt costs little more than its 5 s wait.
+  std::vector<uint8_t> oneBlock(0x100000, 0xFF);
+  oneBlock[0xFFE0] = 0x55;
+  oneBlock[0xFFE1] = 0xAA;
+  const std::string file = hcsim.path("one-block.bin");
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(oneBlock.data()), oneBlock.size());
+  ASSERT_TRUE(hcsim.start({"--erase-ms", "50", "--unacknowledged-runs", "-1"}));
+
+  const CliRun run(inFolder({"program", file, "--port", "COM1", "--force", "--retries", "1"}));
+  EXPECT_EQ(run.exitCode, 1);
+  const std::string question =
+      "An Error occurred Programming Data at Block: 0\n\nYou may be able to recover by Retrying.\n\n"
+      "Would you like to Retry Block? ";
+  EXPECT_NE(run.errors().find(question + "Yes\n" + question + "No\n"), std::string::npos) << run.errors();
+  EXPECT_EQ(run.output().find("Programming Complete"), std::string::npos);
+  hcsim.stop();
+  EXPECT_EQ(countStarting(commandsSent(), "@@2"), 2u) << "the run, then one retry";
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// Ctrl+C (SIGINT) sent to a running pylorn-cli: programming stops at the engine's next cancel
+// check, a verification stops before its next block, and a second Ctrl+C ends at once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "cliprocess.h"
+#include "engine/hcsimprocess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CliInterrupt : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(CliProcess::program())) << "build the pylorn-cli target first";
+    image = hcsim.makeImage("1234");
+    ASSERT_FALSE(image.empty());
+    std::ofstream(hcsim.path("Pylorn.ver"), std::ios::binary)
+        << "[VERSIONS]\r\n   Version      = A,GT,1234,4,06\r\n";
+  }
+  std::vector<std::string> inFolder(std::vector<std::string> args) const {
+    args.insert(args.end(), {"--folder", hcsim.folder()});
+    return args;
+  }
+  size_t commandsStarting(const std::string& prefix) const {
+    const std::vector<std::string> commands = hcsim.loggedCommands();
+    return std::count_if(commands.begin(), commands.end(),
+                         [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+  }
+  // The runs of non-blank blocks in the low and high halves of every bank: what a whole
+  // programming sends as "@@2" commands.
+  size_t runsInImage() const {
+    const std::vector<uint8_t> bytes = HcsimProcess::readFile(image);
+    auto blank = [&](int bank, int block) {
+      const auto at = bytes.begin() + bank * 0x20000 + block * 0x100;
+      return std::all_of(at, at + 256, [](uint8_t b) { return b == 0xFF; });
+    };
+    size_t runs = 0;
+    for (int bank = 0; bank < 8; ++bank) {
+      for (auto [from, to] : {std::pair{0, 255}, std::pair{384, 511}}) {
+        for (int block = from; block <= to; ++block) {
+          if (!blank(bank, block) && (block == from || blank(bank, block - 1))) ++runs;
+        }
+      }
+    }
+    return runs;
+  }
+
+  HcsimProcess hcsim{"cli-interrupt"};
+  std::string image;
+};
+
+TEST_F(CliInterrupt, CtrlCDuringProgrammingStopsAtTheNextCancelCheck) {
+  // Slow enough that the interrupt lands while the first run of blocks is being written.
+  ASSERT_TRUE(hcsim.start({"--erase-ms", "50", "--block-program-us", "20000"}));
+  CliProcess cli(inFolder({"program", image, "--port", "COM1"}));
+  ASSERT_TRUE(cli.waitForOutput("Programming Hand Control : 0%"));
+  cli.signal(SIGINT);
+  EXPECT_EQ(cli.wait(), 1);
+
+  const std::string errors = cli.errors();
+  EXPECT_NE(errors.find("Ctrl+C: programming stops before its next run of blocks."), std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("Cancelling Programming at this stage would leave the device in Program mode\n"
+                        "making the firmware unusable until reprogrammed!\n\n"
+                        "Are you sure you want to Cancel Programming? Yes\n"
+                        "Programming cancelled by user\n"),
+            std::string::npos);
+  EXPECT_EQ(cli.output().find("Programming Complete"), std::string::npos);
+  hcsim.stop();
+  // The run in flight was finished and acknowledged; no further run and no comparison followed.
+  const size_t runsSent = commandsStarting("@@2");
+  EXPECT_GE(runsSent, 1u);
+  EXPECT_LT(runsSent, runsInImage());
+  EXPECT_EQ(commandsStarting("@@8"), 0u);
+}
+
+TEST_F(CliInterrupt, SecondCtrlCEndsAtOnce) {
+  ASSERT_TRUE(hcsim.start({"--erase-ms", "50", "--block-program-us", "100000"}));
+  CliProcess cli(inFolder({"program", image, "--port", "COM1"}));
+  ASSERT_TRUE(cli.waitForOutput("Programming Hand Control : 0%"));
+  cli.signal(SIGINT);
+  ASSERT_TRUE(cli.waitForOutput("Press Ctrl+C again to end at once.", 20000, true));
+  cli.signal(SIGINT);
+  EXPECT_EQ(cli.wait(), 128 + SIGINT);
+  EXPECT_EQ(cli.errors().find("Programming cancelled by user"), std::string::npos);
+}
+
+TEST_F(CliInterrupt, CtrlCDuringVerificationStopsIt) {
+  // A paced line: reading back every block takes minutes, so the interrupt lands mid-way.
+  ASSERT_TRUE(hcsim.start({"--image", image, "--baud", "19200"}));
+  CliProcess cli(inFolder({"verify", image, "--port", "COM1"}));
+  ASSERT_TRUE(cli.waitForOutput("Verifying Hand Control : 0%"));
+  cli.signal(SIGINT);
+  EXPECT_EQ(cli.wait(), 1);
+  EXPECT_NE(
+      cli.errors().find("Ctrl+C: the verification stops before the next block.\nVerify cancelled by user\n"),
+      std::string::npos)
+      << cli.errors();
+  EXPECT_EQ(cli.output().find("Contents are Identical"), std::string::npos);
+}
+
+}  // namespace
