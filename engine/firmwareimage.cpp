@@ -6,18 +6,25 @@
 #include "engine/hexpad.h"
 #include "platform/files.h"
 
+LoadFirmwareResult FirmwareImage::refuse(const std::string& path, LoadFirmwareResult result) {
+  const size_t slash = path.find_last_of('/');
+  m_unreadFile = slash == std::string::npos ? path : path.substr(slash + 1);
+  return result;
+}
+
 LoadFirmwareResult FirmwareImage::LoadFirmwareFile(const std::string& path) {
-  if (!FileExists(path)) return kFirmwareNotFound;
+  if (!FileExists(path)) return refuse(path, kFirmwareNotFound);
   std::ifstream file(path, std::ios::binary | std::ios::ate);
   // A file we may not read is, for the user, a file that is not there to be loaded.
-  if (!file) return kFirmwareNotFound;
-  if (file.tellg() != static_cast<std::streamoff>(kSize)) return kFirmwareWrongSize;
+  if (!file) return refuse(path, kFirmwareNotFound);
+  if (file.tellg() != static_cast<std::streamoff>(kSize)) return refuse(path, kFirmwareWrongSize);
   // Read into a copy first: a file that shrinks or fails while being read must not leave a half
   // old, half new image behind.
   std::vector<uint8_t> bytes(kSize);
   file.seekg(0);
-  if (!file.read(reinterpret_cast<char*>(bytes.data()), kSize)) return kFirmwareWrongSize;
+  if (!file.read(reinterpret_cast<char*>(bytes.data()), kSize)) return refuse(path, kFirmwareWrongSize);
   m_bytes.swap(bytes);
+  m_unreadFile.clear();
   return HexPad(signatureWord(), 4) == "AA55" ? kFirmwareLoaded : kFirmwareInvalid;
 }
 

@@ -42,6 +42,11 @@ class FirmwareImage {
   // found invalid.
   LoadFirmwareResult LoadFirmwareFile(const std::string& path);
 
+  // The file name (without folder) of the last file that could not be read into the image (not
+  // found, or of the wrong size), while the image still holds what it held before; empty once a
+  // file has been read. The status report must not present the old contents as that file's.
+  const std::string& unreadFile() const { return m_unreadFile; }
+
   // True when all 256 bytes of the block are 0xFF (erased flash).
   bool IsBlockBlank(int bank, int block) const;
 
@@ -54,5 +59,8 @@ class FirmwareImage {
     return static_cast<uint16_t>(m_bytes[address] | m_bytes[address + 1] << 8);
   }
 
+  LoadFirmwareResult refuse(const std::string& path, LoadFirmwareResult result);
+
   std::vector<uint8_t> m_bytes;
+  std::string m_unreadFile;
 };

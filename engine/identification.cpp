@@ -79,7 +79,13 @@ std::string GetStatusText(Programmer& programmer) {
     std::string typeName;
     int16_t major = 0;
     int16_t minor = 0;
-    if (LookupFileVersion(programmer, typeName, major, minor)) {
+    if (programmer.gFirmwareFile == programmer.FirmwareImage.unreadFile()) {
+      // The chosen file could not be read: the image still holds an earlier file, whose version
+      // and CSUM would be shown under this file's name.
+      line("Version: Unknown");
+      line("Type: Unknown");
+      line("CSUM: ");
+    } else if (LookupFileVersion(programmer, typeName, major, minor)) {
       line("Version: " + versionText(major, minor));
       line("Type: " + typeName);
     } else {

@@ -62,4 +62,22 @@ TEST(GetStatusText, Reports) {
   }
 }
 
+// A chosen file that could not be read leaves the earlier image in memory; the report must not
+// give that image's version under the new file's name.
+TEST(GetStatusText, UnreadFileShowsNoVersionOfTheImageBeforeIt) {
+  const std::string folder = ::testing::TempDir();
+  Programmer programmer;
+  programmer.versions.gVersions = {{"", "GT", "1234", 4, 6}};
+  setImageCsum(programmer, 0x12, 0x34);
+  ASSERT_EQ(programmer.FirmwareImage.LoadFirmwareFile(folder + "/missing.bin"), kFirmwareNotFound);
+  programmer.gFirmwareFile = "missing.bin";
+  EXPECT_EQ(GetStatusText(programmer), "No COM port specified!\r\n\r\nFile: missing.bin\r\nVersion: Unknown\r\n"
+                                       "Type: Unknown\r\nCSUM: \r\n" +
+                                           kRule + "\r\n" + exeLine());
+
+  // The earlier file is still reported as itself.
+  programmer.gFirmwareFile = "gt406.bin";
+  EXPECT_NE(GetStatusText(programmer).find("Version: 4.06"), std::string::npos);
+}
+
 }  // namespace
