@@ -162,11 +162,12 @@ int PtyDevice::pollTimeoutMs(int64_t now) const {
   if (!m_replies.empty() && !m_peerStopped && !m_outputBlocked) {
     earliest(std::max(m_lineFreeUs, double(m_replies.front().dueUs)) + m_byteUs);
   }
-  // Bytes wait, or the device is busy: come back when it can take the next byte, or at the
-  // next tick to watch the backlog for XOFF.
+  // Bytes wait, or the device is busy: come back the moment it can take the next byte (a later
+  // look would add its delay to every exchange), and meanwhile at the next tick to watch the
+  // backlog for XOFF.
   if (!m_input.empty() || m_deviceReadyUs > double(now)) {
-    const double tick = double(now + kBusyTickMs * 1000);
-    earliest(m_xoffSent ? std::max(m_deviceReadyUs, tick) : tick);
+    earliest(m_deviceReadyUs);
+    if (!m_xoffSent) earliest(double(now + kBusyTickMs * 1000));
   }
   if (wakeUs < 0) return -1;
   return std::max(0, int(std::ceil((wakeUs - double(now)) / 1000.0)));
