@@ -59,8 +59,12 @@ std::string updateShellText(const std::string& folder, const std::string& execut
       "#!/bin/sh\n"
       "# Finishes the program update once the program has ended.\n"
       "finish() { rm -f " + shellPath(d + updateScriptName(UpdateScriptKind::Shell)) + "; exit 0; }\n"
-      "while kill -0 " + std::to_string(programPid) + " 2>/dev/null; do sleep 1; done\n"
-      "while :; do\n";
+      "while kill -0 " + std::to_string(programPid) + " 2>/dev/null; do sleep 1; done\n";
+  // Every download is checked before the first old file goes, so a missing one costs nothing.
+  for (const ProgramFileEntry& file : files) {
+    if (file.Update) text += "[ -e " + shellPath(d + file.TempName) + " ] || finish\n";
+  }
+  text += "while :; do\n";
   for (const ProgramFileEntry& file : files) {
     if (!file.Update) continue;
     text += "  [ -e " + shellPath(d + file.TempName) + " ] || finish\n";

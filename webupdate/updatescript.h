@@ -20,8 +20,8 @@ std::string updateBatchText(const std::string& folder, const std::string& exeBas
                             const std::vector<ProgramFileEntry>& files);
 
 // The same steps for /bin/sh. Linux lets a running program's file be erased, so the script
-// first waits until the process `programPid` has ended. The new program `executableName` is
-// started in the background with no input.
+// first waits until the process `programPid` has ended; it then checks every download before it
+// erases anything. The new program `executableName` is started in the background with no input.
 std::string updateShellText(const std::string& folder, const std::string& executableName,
                             const std::vector<ProgramFileEntry>& files, int programPid);
 

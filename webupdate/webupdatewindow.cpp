@@ -26,6 +26,9 @@ const QColor kRemoteColour(255, 192, 128);  // light orange
 
 QString fromText(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<int>(text.size())); }
 
+// A description's CR LF line ends as the text box shows them.
+QString shownText(const std::string& text) { return fromText(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+
 // The hourglass while the window works.
 class WaitCursor {
  public:
@@ -176,7 +179,7 @@ void frmWebUpdate::ShowSelectedEntry() {
   const int row = currentEntry();
   if (row < 0) return;
   m_session.resetProgress();
-  m_description->setPlainText(fromText(m_session.files()[static_cast<size_t>(row)].Description));
+  m_description->setPlainText(shownText(m_session.files()[static_cast<size_t>(row)].Description));
   showButtonsFor(row);
 }
 
@@ -192,7 +195,7 @@ void frmWebUpdate::cmdDownload_Click() {
   }
   m_busy = false;
   const int current = currentEntry();
-  if (current >= 0) m_description->setPlainText(fromText(m_session.files()[static_cast<size_t>(current)].Description));
+  if (current >= 0) m_description->setPlainText(shownText(m_session.files()[static_cast<size_t>(current)].Description));
   setProgressText(WebUpdateSession::kDownloadComplete);
   if (current >= 0) showButtonsFor(current);
   m_done->setEnabled(true);

@@ -3,7 +3,8 @@
 
 Usage: testserver.py ROOT. Prints the port on the first line of stdout, then serves until killed.
 
-  /files/<name>      the file ROOT/<name> (404 when missing)
+  /files/<name>      the file ROOT/<name> (404 when missing); when only ROOT/<name>.cut exists,
+                     its length is announced, half of it sent, then the connection closed
   /text/<n>          n bytes of printable text
   /binary/<n>        n bytes running through every byte value
   /echo...           "METHOD path" and, for a body, "Content-Type: ..." and "Body: ..."
@@ -60,6 +61,16 @@ class Handler(BaseHTTPRequestHandler):
             return
         time.sleep(30)
 
+    def cut_short(self, name):
+        with open(name, "rb") as f:
+            body = f.read()
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body[: len(body) // 2])
+        self.wfile.flush()
+        self.close_connection = True
+
     def do_GET(self):
         self.handle_request("")
 
@@ -76,6 +87,8 @@ class Handler(BaseHTTPRequestHandler):
             if os.path.isfile(name):
                 with open(name, "rb") as f:
                     self.reply(200, f.read())
+            elif os.path.isfile(name + ".cut"):
+                self.cut_short(name + ".cut")
             else:
                 self.reply(404, b"File not found")
         elif path.startswith("/text/"):

@@ -1,0 +1,133 @@
+#include "webupdate/programupdate.h"
+
+#include <sys/stat.h>
+
+#include "platform/filetimes.h"
+#include "webupdate/firmwarefiles.h"
+#include "webupdatefixture.h"
+
+namespace {
+
+using webtest::namesIn;
+
+TEST(CheckProgramUpdates, OffersWhatIsNewerThanTheInstalledProgram) {
+  struct Row {
+    const char* name;
+    std::string file;
+    std::string stamp;
+    ProgramVersion running;
+    const char* onDiskDated;  // nullptr: the file is missing
+    bool offered;
+  };
+  const ProgramVersion v129{1, 2, 9};
+  const std::vector<Row> rows = {
+      {"revision compared as a number", "Pylorn.exe", "1.2.10", v129, nullptr, true},
+      {"same version", "PYLORN.EXE", "1.2.9", v129, nullptr, false},
+      {"older revision", "Pylorn.exe", "1.2.8", v129, nullptr, false},
+      {"major wins", "Pylorn.exe", "2.0.0", {1, 9, 9}, nullptr, true},
+      {"minor compared as a number, major first", "Pylorn.exe", "1.10.0", {2, 0, 0}, nullptr, false},
+      {"missing parts count as 0", "Pylorn.exe", "1.3", v129, nullptr, true},
+      {"own file name is the executable", "Pylorn", "1.2.10", v129, "2099-01-01", true},
+      {"own file name, same version", "Pylorn", "1.2.9", v129, nullptr, false},
+      {"missing library", "helper.dll", "2001-01-01", v129, nullptr, true},
+      {"same date", "Pylorn.chm", "2021-03-04", v129, "2021-03-04", false},
+      {"a day earlier on disk", "Pylorn.chm", "2021-03-04", v129, "2021-03-03", true},
+      {"newer on disk", "Pylorn.chm", "2021-03-04", v129, "2021-03-05", false},
+  };
+  for (const Row& row : rows) {
+    TempFolder folder;
+    if (row.onDiskDated) {
+      webtest::writeFile(folder.file(row.file), "installed");
+      ASSERT_TRUE(Touch(folder.file(row.file), row.onDiskDated)) << row.name;
+    }
+    std::vector<ProgramFileEntry> files = {{row.file, "$" + row.file, 10, row.stamp, !row.offered}};
+    EXPECT_EQ(CheckProgramUpdates(files, folder.path(), row.running, "Pylorn"), row.offered) << row.name;
+    EXPECT_EQ(files[0].Update, row.offered) << row.name;
+  }
+}
+
+TEST(ProgramUpdateOffer, ListsTheMarkedFilesWithTheirVersionsOrDates) {
+  const std::vector<ProgramFileEntry> files = {
+      {"Pylorn.exe", "$Pylorn.exe", 1, "1.2.10", true},  {"skipped.dll", "$skipped.dll", 1, "2020-01-01", false},
+      {"helper.DLL", "$helper.DLL", 1, "2021-03-04", true}, {"Pylorn.chm", "$Pylorn.chm", 1, "2021-01-01", true},
+      {"Pylorn", "$Pylorn", 1, "1.0.1", true},
+  };
+  EXPECT_EQ(programUpdateOffer(files, "Pylorn"),
+            "A newer version of this program is available.\r\n\r\n"
+            "Pylorn.exe  v1.2.10\r\n"
+            "helper.DLL  v2021-03-04\r\n"
+            "Pylorn.chm   2021-01-01\r\n"
+            "Pylorn  v1.0.1\r\n"
+            "\r\nDo you wish to download and install?");
+}
+
+// InstallProgramUpdates against the fixture's server; the script's start is only recorded.
+class InstallProgramUpdatesTest : public WebUpdateFixture {
+ protected:
+  WebUpdateSession& load() {
+    session = std::make_unique<WebUpdateSession>(context(), view);
+    session->loadFiles();
+    return *session;
+  }
+
+  RecordingView view;
+  std::unique_ptr<WebUpdateSession> session;
+};
+
+TEST_F(InstallProgramUpdatesTest, DownloadsUnderTemporaryNamesWritesTheScriptAndStartsIt) {
+  const std::string newProgram = webtest::binaryContent(2500);
+  serveCatalogue({"$Pylorn,1.0.1," + std::to_string(newProgram.size()), "$Pylorn.chm,2021-03-04,5",
+                  "$same.dat,2020-01-01,3"});
+  serve("Pylorn", newProgram);
+  serve("Pylorn.chm", "help!");
+  serve("same.dat", "new");
+  onDisk("Pylorn", "running program");
+  onDisk("same.dat", "old");
+  ASSERT_TRUE(Touch(program.file("same.dat"), "2020-01-01"));
+
+  WebUpdateSession& s = load();
+  ASSERT_TRUE(s.CheckProgramUpdates());
+  ASSERT_TRUE(s.InstallProgramUpdates());
+
+  EXPECT_EQ(fromDisk("$Pylorn"), newProgram);
+  EXPECT_EQ(fromDisk("$Pylorn.chm"), "help!");
+  EXPECT_EQ(localModifiedDate(program.file("$Pylorn.chm")), "2021-03-04");
+  struct stat info {};
+  ASSERT_EQ(::stat(program.file("$Pylorn").c_str(), &info), 0);
+  EXPECT_TRUE(info.st_mode & S_IXUSR) << "the new program must be runnable";
+  // What is current was not fetched; the installed files wait for the script.
+  EXPECT_EQ(namesIn(program.path()),
+            (std::vector<std::string>{"$Pylorn", "$Pylorn.chm", "Pylorn", "WebUpdate.sh", "same.dat"}));
+  EXPECT_EQ(fromDisk("Pylorn"), "running program");
+
+  EXPECT_EQ(view.texts.back(), "Installing Program ...");
+  EXPECT_EQ(prompter.last().text, "Program downloaded successfully ...\r\n\r\nPress Ok to Run the New Version.");
+  EXPECT_EQ(prompter.last().icon, PromptIcon::Information);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], (std::vector<std::string>{"/bin/sh", program.file("WebUpdate.sh")}));
+  EXPECT_EQ(startedIn, program.path());
+}
+
+TEST_F(InstallProgramUpdatesTest, AFileThatDoesNotArriveStopsBeforeTheScript) {
+  serveCatalogue({"$Pylorn,1.0.1,4", "$Pylorn.chm,2021-03-04,5"});
+  serve("Pylorn.chm", "help!");  // the program itself is missing on the server
+  WebUpdateSession& s = load();
+  ASSERT_TRUE(s.CheckProgramUpdates());
+  EXPECT_FALSE(s.InstallProgramUpdates());
+  EXPECT_TRUE(started.empty());
+  EXPECT_TRUE(prompter.prompts().empty());
+  // What did arrive stays under its temporary name.
+  EXPECT_EQ(namesIn(program.path()), std::vector<std::string>{"$Pylorn.chm"});
+}
+
+TEST_F(InstallProgramUpdatesTest, AScriptThatCannotStartIsAFailureAndIsRemoved) {
+  serveCatalogue({"$Pylorn,1.0.1,4"});
+  serve("Pylorn", "new!");
+  startSucceeds = false;
+  WebUpdateSession& s = load();
+  ASSERT_TRUE(s.CheckProgramUpdates());
+  EXPECT_FALSE(s.InstallProgramUpdates());
+  EXPECT_EQ(namesIn(program.path()), std::vector<std::string>{"$Pylorn"});
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include "webupdate/webupdatesession.h"
+
+#include "webupdate/firmwarefiles.h"
+#include "webupdatefixture.h"
+
+namespace {
+
+using webtest::binaryContent;
+using webtest::namesIn;
+
+// The session without a window: what the percentage label and bar are shown.
+class WebUpdateSessionTest : public WebUpdateFixture {
+ protected:
+  WebUpdateSession& load() {
+    session = std::make_unique<WebUpdateSession>(context(), view);
+    session->loadFiles();
+    view = RecordingView();
+    return *session;
+  }
+
+  RecordingView view;
+  std::unique_ptr<WebUpdateSession> session;
+};
+
+TEST_F(WebUpdateSessionTest, ProgressShowsWholePercentagesOfTheExpectedSize) {
+  struct Row {
+    const char* name;
+    int32_t expected;
+    int32_t received;
+    std::string text;
+    double fraction;
+  };
+  const std::vector<Row> rows = {
+      {"nothing yet", 1000, 0, "0%", 0.0},
+      {"part", 1000, 420, "42%", 0.42},
+      {"half rounds to even, down", 1000, 125, "12%", 0.125},
+      {"half rounds to even, up", 1000, 135, "14%", 0.135},
+      {"all", 1000, 1000, "100%", 1.0},
+      {"more than expected", 1000, 5000, "100%", 1.0},
+      {"size unknown", 0, 700, "", 0.0},
+  };
+  WebUpdateSession& s = load();
+  for (const Row& row : rows) {
+    s.setExpectedSize(row.expected);
+    s.HTTP_Progress(row.received);
+    EXPECT_EQ(view.texts.back(), row.text) << row.name;
+    EXPECT_DOUBLE_EQ(view.fractions.back(), row.fraction) << row.name;
+  }
+}
+
+TEST_F(WebUpdateSessionTest, DownloadsOfUnknownAndUnderstatedSizeShowNoPercentageAndAFullBar) {
+  serveCatalogue({"@zero.bin,2020-01-01,0,A,T,1111,1,1", "@small.bin,2020-01-01,100,A,T,2222,1,1"});
+  serve("zero.bin", binaryContent(3000));
+  serve("small.bin", binaryContent(5000));
+  WebUpdateSession& s = load();
+  ASSERT_EQ(s.files().size(), 2u);  // small, zero
+
+  ASSERT_TRUE(s.Download(1));
+  EXPECT_EQ(fromDisk("zero.bin"), binaryContent(3000));
+  ASSERT_FALSE(view.texts.empty());
+  for (size_t i = 0; i < view.texts.size(); ++i) {
+    EXPECT_EQ(view.texts[i], "") << i;
+    EXPECT_EQ(view.fractions[i], 0.0) << i;
+  }
+
+  view = RecordingView();
+  ASSERT_TRUE(s.Download(0));
+  EXPECT_EQ(view.texts.back(), "100%");
+  EXPECT_EQ(*std::max_element(view.fractions.begin(), view.fractions.end()), 1.0);
+}
+
+TEST_F(WebUpdateSessionTest, DownloadThatBreaksOffLeavesTheOldFileAsItWas) {
+  serveCatalogue({"@keep.bin,2020-01-01,4000,A,T,1111,1,1", "New description"});
+  serve("keep.bin.cut", binaryContent(4000));  // the server sends half, then hangs up
+  onDisk("keep.bin", "the old firmware");
+  onDisk("keep.txt", "the old description");
+  WebUpdateSession& s = load();
+  ASSERT_EQ(s.files().size(), 1u);
+
+  EXPECT_FALSE(s.Download(0));
+  EXPECT_EQ(fromDisk("keep.bin"), "the old firmware");
+  EXPECT_EQ(fromDisk("keep.txt"), "the old description");
+  EXPECT_EQ(namesIn(program.path()), (std::vector<std::string>{"Pylorn.ver", "keep.bin", "keep.txt"}));
+}
+
+TEST(TouchDate, OnlyRealDaysAreSet) {
+  TempFolder folder;
+  const std::string file = folder.file("f.bin");
+  webtest::writeFile(file, "x");
+  struct Row {
+    const char* date;
+    bool set;
+  };
+  for (const Row& row : std::vector<Row>{{"2020-02-29", true},
+                                         {"1999-12-31", true},
+                                         {"2021-02-29", false},
+                                         {"2020-13-01", false},
+                                         {"", false},
+                                         {"no date", false}}) {
+    EXPECT_EQ(Touch(file, row.date), row.set) << row.date;
+  }
+  EXPECT_EQ(webtest::modifiedTime(file), webtest::localMidnight(1999, 12, 31));
+}
+
+TEST(SortFileEntries, OrdersByCharacterCode) {
+  std::vector<WebFileEntry> entries;
+  for (const char* name : {"beta", "Zeta", "alpha", "ABC", "_x", "a", "Z", "alpha"}) {
+    entries.emplace_back();
+    entries.back().Name = name;
+  }
+  SortFileEntries(entries);
+  std::vector<std::string> names;
+  for (const WebFileEntry& entry : entries) names.push_back(entry.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"ABC", "Z", "Zeta", "_x", "a", "alpha", "alpha", "beta"}));
+}
+
+}  // namespace

@@ -1,0 +1,271 @@
+#include "webupdate/webupdatewindow.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "platform/filetimes.h"
+#include "webupdate/firmwarefiles.h"
+#include "webupdatefixture.h"
+
+namespace {
+
+using webtest::binaryContent;
+using webtest::localMidnight;
+using webtest::modifiedTime;
+using webtest::namesIn;
+
+const QColor kWhite(255, 255, 255);
+const QColor kLightOrange(255, 192, 128);
+
+// The web updates window over the fixture's program folder and update server.
+class WebUpdateWindowTest : public WebUpdateFixture {
+ protected:
+  // Builds the window and runs its loading sequence.
+  frmWebUpdate& load() {
+    window = std::make_unique<frmWebUpdate>(context(), [this] { ++endCalls; });
+    loaded = window->Form_Load();
+    return *window;
+  }
+
+  std::vector<std::string> row(int r) const {
+    std::vector<std::string> cells;
+    for (int c = 0; c < window->Grid()->columnCount(); ++c)
+      cells.push_back(window->Grid()->item(r, c)->text().toStdString());
+    return cells;
+  }
+  std::vector<std::vector<std::string>> rows() const {
+    std::vector<std::vector<std::string>> all;
+    for (int r = 0; r < window->Grid()->rowCount(); ++r) all.push_back(row(r));
+    return all;
+  }
+  QColor colourOf(int r, int c) const { return window->Grid()->item(r, c)->background().color(); }
+  void select(int r) { window->Grid()->setCurrentCell(r, 0); }
+  std::string description() const { return window->txtDescription()->toPlainText().toStdString(); }
+  std::string pacifier() const { return window->lblPacifier()->text().toStdString(); }
+
+  std::unique_ptr<frmWebUpdate> window;
+  bool loaded = false;
+  int endCalls = 0;
+};
+
+TEST_F(WebUpdateWindowTest, GridJoinsCatalogueAndDiskSortedByCharacterCode) {
+  serveCatalogue({"$Pylorn,1.0.0,100",
+                  "@alpha.bin,2021-02-03,1048576,A,Alpha,1111,1,2",
+                  "Alpha first line",
+                  "Alpha second line",
+                  "@Zeta.bin,2020-01-01,1048576,A,Zeta,2222,3,4",
+                  "Zeta line",
+                  "@hidden.bin,2020-01-01,1048576,I,Old,3333,0,1"});
+  onDisk("ALPHA.bin", "alpha on disk");   // the catalogue's alpha in other letters
+  onDisk("abc.bin.bak", "a backup");       // not firmware
+  onDisk("ABC.BIN", std::string(1234, 'x'));
+  onDisk("ABC.txt", "ABC line 1\r\nABC line 2\r\n");
+  onDisk("local.bin", "12345");
+  onDisk("local.txt", "Its own description\n");
+  ASSERT_TRUE(Touch(program.file("ABC.BIN"), "2019-12-31"));
+
+  frmWebUpdate& w = load();
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Web Updates"));
+  std::vector<std::string> header;
+  for (int c = 0; c < w.Grid()->columnCount(); ++c)
+    header.push_back(w.Grid()->horizontalHeaderItem(c)->text().toStdString());
+  EXPECT_EQ(header, (std::vector<std::string>{"Filename", "Date", "Size", "Location"}));
+  EXPECT_EQ(rows(), (std::vector<std::vector<std::string>>{
+                        {"ABC", "2019-12-31", "1234", "Local"},
+                        {"Zeta", "2020-01-01", "1048576", "Remote"},
+                        {"alpha", "2021-02-03", "1048576", "Local"},
+                        {"local", localModifiedDate(program.file("local.bin")), "5", "Local"},
+                    }));
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(colourOf(0, c), kWhite) << c;
+    EXPECT_EQ(colourOf(1, c), kLightOrange) << c;
+  }
+  // Columns are as wide as their widest text.
+  EXPECT_GE(w.Grid()->columnWidth(2), w.Grid()->fontMetrics().horizontalAdvance("1048576"));
+
+  // Nothing can be downloaded or removed before a row is chosen.
+  EXPECT_FALSE(w.cmdDownload()->isEnabled());
+  EXPECT_FALSE(w.cmdRemove()->isEnabled());
+
+  // Each local-only file shows its own description; an online one the catalogue's.
+  select(0);
+  EXPECT_EQ(description(), "ABC line 1\nABC line 2\n");
+  EXPECT_TRUE(w.cmdRemove()->isEnabled());
+  EXPECT_FALSE(w.cmdDownload()->isEnabled());
+  select(3);
+  EXPECT_EQ(description(), "Its own description\n");
+  select(2);
+  EXPECT_EQ(description(), "Alpha first line\nAlpha second line\n");
+  select(1);
+  EXPECT_EQ(description(), "Zeta line\n");
+  EXPECT_TRUE(w.cmdDownload()->isEnabled());
+  EXPECT_FALSE(w.cmdRemove()->isEnabled());
+
+  // The program is not newer than the running one: nothing was offered.
+  EXPECT_TRUE(prompter.prompts().empty());
+  // The firmware page selects the row that was current when the window closed.
+  w.cmdDone()->click();
+  EXPECT_EQ(w.FirmwareText(), "Zeta");
+}
+
+TEST_F(WebUpdateWindowTest, WithoutCatalogueAndFilesOnlyTheHeaderShows) {
+  // No catalogue on the server: its 404 page lists nothing.
+  frmWebUpdate& w = load();
+  EXPECT_EQ(w.Grid()->rowCount(), 0);
+  EXPECT_EQ(w.Grid()->columnCount(), 4);
+  EXPECT_EQ(w.Grid()->horizontalHeaderItem(3)->text(), QStringLiteral("Location"));
+  w.cmdDone()->click();
+  EXPECT_EQ(w.FirmwareText(), "");
+}
+
+TEST_F(WebUpdateWindowTest, CaptionNamesTheLocationWhenItIsNotTheDefault) {
+  settings.gURL = server.address() + "/files/catalogue.txt";
+  EXPECT_EQ(load().windowTitle().toStdString(), " Web Updates [" + server.address() + "/files/catalogue.txt]");
+}
+
+TEST_F(WebUpdateWindowTest, DownloadWritesFirmwareAndDescriptionDatedByTheCatalogue) {
+  const std::string firmware = binaryContent(3000);
+  serveCatalogue({"@GT-406.bin,2020-05-06," + std::to_string(firmware.size()) + ",A,GT,1A2B,4,6",
+                  "First line", "  ", "Last line"});
+  serve("GT-406.bin", firmware);
+  frmWebUpdate& w = load();
+  select(0);
+  ASSERT_TRUE(w.cmdDownload()->isEnabled());
+  w.cmdDownload()->click();
+
+  EXPECT_EQ(fromDisk("GT-406.bin"), firmware);
+  EXPECT_EQ(fromDisk("GT-406.txt"), "First line\r\n\r\nLast line\r\n");
+  EXPECT_EQ(modifiedTime(program.file("GT-406.bin")), localMidnight(2020, 5, 6));
+  EXPECT_EQ(modifiedTime(program.file("GT-406.txt")), localMidnight(2020, 5, 6));
+  // No temporary file is left behind.
+  EXPECT_EQ(namesIn(program.path()), (std::vector<std::string>{"GT-406.bin", "GT-406.txt", "Pylorn.ver"}));
+
+  EXPECT_EQ(row(0), (std::vector<std::string>{"GT-406", "2020-05-06", std::to_string(firmware.size()), "Local"}));
+  EXPECT_EQ(colourOf(0, 0), kWhite);
+  EXPECT_EQ(pacifier(), "Download Complete");
+  EXPECT_EQ(w.progressBar()->value(), w.progressBar()->maximum());
+  EXPECT_FALSE(w.cmdDownload()->isEnabled());
+  EXPECT_TRUE(w.cmdRemove()->isEnabled());
+  EXPECT_TRUE(w.cmdDone()->isEnabled());
+  EXPECT_EQ(description(), "First line\n\nLast line\n");
+}
+
+TEST_F(WebUpdateWindowTest, FailedDownloadWritesNothingAndTheEntryStaysRemote) {
+  serveCatalogue({"@gone.bin,2020-05-06,100,A,GT,1A2B,4,6", "About gone"});
+  frmWebUpdate& w = load();
+  select(0);
+  w.cmdDownload()->click();
+  EXPECT_EQ(namesIn(program.path()), std::vector<std::string>{"Pylorn.ver"});
+  EXPECT_EQ(row(0)[3], "Remote");
+  EXPECT_EQ(pacifier(), "Download Complete");
+  EXPECT_TRUE(w.cmdDownload()->isEnabled());
+  EXPECT_TRUE(w.cmdDone()->isEnabled());
+}
+
+TEST_F(WebUpdateWindowTest, RemovingTheLastOfflineRowMovesTheSelectionUp) {
+  for (const char* name : {"a", "b", "c"}) {
+    onDisk(std::string(name) + ".bin", name);
+    onDisk(std::string(name) + ".txt", std::string("about ") + name);
+  }
+  frmWebUpdate& w = load();
+  select(2);
+  prompter.answer(PromptAnswer::Yes);
+  w.cmdRemove()->click();
+
+  EXPECT_EQ(prompter.last().text, WebUpdateSession::kRemoveOfflineQuestion);
+  EXPECT_EQ(prompter.last().icon, PromptIcon::Question);
+  EXPECT_EQ(prompter.last().buttons, PromptButtons::YesNo);
+  EXPECT_EQ(namesIn(program.path()), (std::vector<std::string>{"a.bin", "a.txt", "b.bin", "b.txt"}));
+  EXPECT_EQ(w.Grid()->rowCount(), 2);
+  EXPECT_EQ(w.Grid()->currentRow(), 1);
+  EXPECT_EQ(description(), "about b\n");
+
+  // Any other row keeps its number and now shows the next entry.
+  select(0);
+  prompter.answer(PromptAnswer::Yes);
+  w.cmdRemove()->click();
+  EXPECT_EQ(w.Grid()->rowCount(), 1);
+  EXPECT_EQ(w.Grid()->currentRow(), 0);
+  EXPECT_EQ(row(0)[0], "b");
+  EXPECT_EQ(description(), "about b\n");
+
+  // The last entry goes: nothing is left to download or remove.
+  prompter.answer(PromptAnswer::Yes);
+  w.cmdRemove()->click();
+  EXPECT_EQ(w.Grid()->rowCount(), 0);
+  EXPECT_FALSE(w.cmdRemove()->isEnabled());
+  EXPECT_FALSE(w.cmdDownload()->isEnabled());
+  EXPECT_EQ(namesIn(program.path()), std::vector<std::string>{});
+}
+
+TEST_F(WebUpdateWindowTest, RemovingAnOnlineFileKeepsItsRowAsRemoteAndNoKeepsTheFile) {
+  serveCatalogue({"@GT.bin,2020-05-06,100,A,GT,1A2B,4,6", "About GT"});
+  onDisk("gt.bin", "firmware in other letters");
+  onDisk("gt.txt", "its description");
+  frmWebUpdate& w = load();
+  select(0);
+  ASSERT_EQ(row(0)[3], "Local");
+
+  prompter.answer(PromptAnswer::No);
+  w.cmdRemove()->click();
+  EXPECT_EQ(prompter.last().text, WebUpdateSession::kRemoveQuestion);
+  EXPECT_EQ(fromDisk("gt.bin"), "firmware in other letters");
+  EXPECT_TRUE(w.cmdRemove()->isEnabled());
+
+  prompter.answer(PromptAnswer::Yes);
+  w.cmdRemove()->click();
+  EXPECT_EQ(namesIn(program.path()), std::vector<std::string>{"Pylorn.ver"});
+  EXPECT_EQ(row(0), (std::vector<std::string>{"GT", "2020-05-06", "100", "Remote"}));
+  EXPECT_EQ(colourOf(0, 3), kLightOrange);
+  EXPECT_TRUE(w.cmdDownload()->isEnabled());
+  EXPECT_FALSE(w.cmdRemove()->isEnabled());
+}
+
+TEST_F(WebUpdateWindowTest, NewerProgramIsOfferedAndItsInstallEndsTheProgram) {
+  serveCatalogue({"$Pylorn,1.0.1,6"});
+  serve("Pylorn", "new!\r\n");
+  prompter.answer(PromptAnswer::Yes);
+  load();
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(endCalls, 1);
+  ASSERT_EQ(prompter.prompts().size(), 2u);
+  EXPECT_EQ(prompter.prompts()[0].text,
+            "A newer version of this program is available.\r\n\r\nPylorn  v1.0.1\r\n\r\nDo you wish to download and "
+            "install?");
+  EXPECT_EQ(prompter.prompts()[0].icon, PromptIcon::Question);
+  EXPECT_EQ(prompter.prompts()[1].text, WebUpdateSession::kDownloaded);
+  EXPECT_EQ(started.size(), 1u);
+  EXPECT_EQ(fromDisk("$Pylorn"), "new!\r\n");
+}
+
+TEST_F(WebUpdateWindowTest, FailedProgramUpdateSaysSoAndTheWindowCarriesOn) {
+  serveCatalogue({"$Pylorn,2.0.0,6", "@GT.bin,2020-05-06,100,A,GT,1A2B,4,6"});  // no program file served
+  prompter.answer(PromptAnswer::Yes);
+  frmWebUpdate& w = load();
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(endCalls, 0);
+  EXPECT_TRUE(started.empty());
+  EXPECT_EQ(prompter.last().text, "Error updating program!");
+  EXPECT_EQ(prompter.last().icon, PromptIcon::Exclamation);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_TRUE(w.cmdDone()->isEnabled());
+  EXPECT_EQ(pacifier(), "");
+  EXPECT_EQ(w.Grid()->rowCount(), 1);
+}
+
+TEST_F(WebUpdateWindowTest, DecliningTheProgramUpdateChangesNothing) {
+  serveCatalogue({"$Pylorn,2.0.0,6"});
+  serve("Pylorn", "new!");
+  prompter.answer(PromptAnswer::No);
+  frmWebUpdate& w = load();
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(prompter.prompts().size(), 1u);
+  EXPECT_EQ(namesIn(program.path()), std::vector<std::string>{});
+  EXPECT_TRUE(w.cmdDone()->isEnabled());
+}
+
+}  // namespace
