@@ -176,5 +176,5 @@ std::string usageText() {
          "  2  bad usage, or a firmware file that is missing, the wrong size or invalid\n"
          "     (or not in the version table, without --force)\n"
          "  3  the port cannot be opened or the hand control does not answer\n"
-         "  4  the update server cannot be reached\n";
+         "  4  the update server cannot be reached, or a download did not arrive whole\n";
 }

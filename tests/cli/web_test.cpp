@@ -1,0 +1,136 @@
+// pylorn-cli catalogue and download against the test update server on 127.0.0.1.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "cliprocess.h"
+#include "webupdate/localserver.h"
+
+namespace {
+
+const char kCatalogue[] =
+    "$Pylorn,1.0.0,1000\r\n"
+    "@GT-406.bin,2024-03-01,3000,A,GT,1234,4,06\r\n"
+    "GT firmware 4.06\r\n"
+    "  Faster slewing  \r\n"
+    "@OLD-100.bin,2020-01-01,3000,I,GT,1111,1,00\r\n"
+    "@HC-210.bin,2024-05-01,2000,a,HC,2222,2,10\r\n"
+    "HC firmware 2.10";
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A server folder with the catalogue and two firmware files, and a program folder whose
+// settings point at it and which holds one firmware file of its own.
+class CliWeb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(CliProcess::program())) << "build the pylorn-cli target first";
+    writeFile(server.file("list.txt"), kCatalogue);
+    writeFile(server.file("GT-406.bin"), std::string(3000, 'G'));
+    writeFile(server.file("HC-210.bin"), std::string(2000, 'H'));
+    writeFile(program.file("mine.bin"), std::string(1000, 'M'));
+    writeFile(program.file("Pylorn.ver"), "[VERSIONS]\r\n   Version      = A,OLD,9999,0,01\r\n");
+    ASSERT_TRUE(http.started());
+    useServer(http.address());
+  }
+  void useServer(const std::string& address) {
+    writeFile(program.file("Pylorn.ini"),
+              "[PYLORN]\r\n   URL            = " + address + "/files/list.txt\r\n");
+  }
+  CliRun run(std::vector<std::string> args) const {
+    args.insert(args.end(), {"--folder", program.path()});
+    return CliRun(args);
+  }
+
+  TempFolder server, program;
+  LocalServer http{server.path()};
+};
+
+// "yyyy-mm-dd" of a file's modification time, in local time.
+std::string modifiedDate(const std::string& path) {
+  struct stat status {};
+  ::stat(path.c_str(), &status);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", std::localtime(&status.st_mtime));
+  return text;
+}
+
+TEST_F(CliWeb, CatalogueListsRemoteAndLocalFilesAndRefreshesTheVersionTable) {
+  const CliRun listed = run({"catalogue"});
+  EXPECT_EQ(listed.exitCode, 0) << listed.errors();
+  EXPECT_EQ(listed.errors(), "");
+  EXPECT_EQ(listed.output(),
+            "Filename  Date        Size  Location\n"
+            "GT-406    2024-03-01  3000  Remote\n"
+            "HC-210    2024-05-01  2000  Remote\n"
+            "mine      " +
+                modifiedDate(program.file("mine.bin")) + "  1000  Local\n");
+  EXPECT_EQ(readFile(program.file("Pylorn.ver")),
+            "[VERSIONS]\r\n"
+            "   Version      = A,GT,1234,4,06\r\n"
+            "   Version      = I,GT,1111,1,00\r\n"
+            "   Version      = A,HC,2222,2,10\r\n");
+}
+
+TEST_F(CliWeb, DownloadWritesFileAndDescriptionDatedByTheCatalogue) {
+  const CliRun downloaded = run({"download", "gt-406.bin"});
+  EXPECT_EQ(downloaded.exitCode, 0) << downloaded.errors();
+  EXPECT_NE(downloaded.output().find("Downloading GT-406.bin : 100%"), std::string::npos)
+      << downloaded.output();
+  EXPECT_NE(downloaded.output().find("Download Complete\n"), std::string::npos);
+  EXPECT_EQ(readFile(program.file("GT-406.bin")), std::string(3000, 'G'));
+  EXPECT_EQ(readFile(program.file("GT-406.txt")), "GT firmware 4.06\r\nFaster slewing\r\n");
+
+  struct stat status {};
+  ASSERT_EQ(::stat(program.file("GT-406.bin").c_str(), &status), 0);
+  std::tm midnight{};
+  midnight.tm_year = 2024 - 1900;
+  midnight.tm_mon = 2;
+  midnight.tm_mday = 1;
+  midnight.tm_isdst = -1;
+  EXPECT_EQ(status.st_mtime, std::mktime(&midnight));
+
+  const CliRun again = run({"catalogue"});
+  EXPECT_NE(again.output().find("GT-406    2024-03-01  3000  Local\n"), std::string::npos) << again.output();
+}
+
+TEST_F(CliWeb, DownloadOfANameNotOffered) {
+  for (const char* name : {"OLD-100", "nothing"}) {
+    SCOPED_TRACE(name);
+    const CliRun refused = run({"download", name});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.errors(),
+              std::string("pylorn-cli: the update server offers no firmware named ") + name + ".\n");
+  }
+}
+
+TEST_F(CliWeb, UnreachableServerEndsWithExit4AndKeepsTheVersionTable) {
+  ClosedPort closed;
+  useServer(closed.address());
+  const std::string message =
+      "Unable to connect to the Quorvin download site.\n"
+      "Check your Internet connection and firewall settings.\n"
+      "See Help for more details.\n";
+  for (const char* command : {"catalogue", "download"}) {
+    SCOPED_TRACE(command);
+    std::vector<std::string> args = {command};
+    if (std::string(command) == "download") args.push_back("GT-406");
+    const CliRun failed = run(args);
+    EXPECT_EQ(failed.exitCode, 4);
+    EXPECT_EQ(failed.errors(), message);
+  }
+  EXPECT_EQ(readFile(program.file("Pylorn.ver")), "[VERSIONS]\r\n   Version      = A,OLD,9999,0,01\r\n");
+}
+
+}  // namespace
