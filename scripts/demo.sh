@@ -103,9 +103,18 @@ start_simulator() {
   echo "demo: simulated hand control on $(cat "$ready") as COM1 (log: $demo/hcsim-log.jsonl)"
 }
 
+# The local update server of the web updates window.
+start_update_server() {
+  local pid
+  pid=$(PYLORN_BIN="$bin" "$repo/scripts/demo-server.sh" start "$demo")
+  background_pids+=("$pid")
+}
+
 run_program() {
   cd "$demo"
   ./Pylorn
+  # A self-update ends the program and starts the new one; the demo stays with it.
+  "$repo/scripts/demo-server.sh" follow-update "$demo"
 }
 
 main() {
@@ -118,6 +127,7 @@ main() {
   write_version_table
   [[ "$mode" == --prepare-only ]] && return
   start_simulator
+  start_update_server
   run_program
 }
 
