@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/wizardcontroller.h"
@@ -45,18 +46,15 @@ int main(int argc, char** argv) {
     std::_Exit(0);
   };
   const Step3::WebUpdateWindow webUpdate = [&state, &host, &prompter, &trace, endAtOnce] {
-    return openWebUpdateWindow(QApplication::activeWindow(),
-                               WebUpdateContext{state.settings, state.versions, host, prompter, trace}, endAtOnce);
+    WebUpdateContext context{state.settings, state.versions, host, prompter, trace};
+    return openWebUpdateWindow(QApplication::activeWindow(), std::move(context), endAtOnce);
   };
 
   // The wizard's pages in order, one line each.
   const std::vector<PageRegistration> pages = {
       {"One", [](IWizardController& controller) { return std::make_unique<Step1>(controller); }},
       {"Two", [&state](IWizardController& controller) { return std::make_unique<Step2>(controller, state); }},
-      {"Three",
-       [&state, &prompter, &webUpdate](IWizardController& c) {
-         return std::make_unique<Step3>(c, state, prompter, webUpdate);
-       }},
+      {"Three", [&](IWizardController& c) { return std::make_unique<Step3>(c, state, prompter, webUpdate); }},
       {"Four", [&state](IWizardController& controller) { return std::make_unique<Step4>(controller, state); }},
   };
 

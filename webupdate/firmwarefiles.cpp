@@ -5,8 +5,8 @@
 #include <iterator>
 #include <system_error>
 
-#include "platform/filetimes.h"
 #include "platform/files.h"
+#include "platform/filetimes.h"
 #include "settings/numbers.h"
 #include "settings/text.h"
 
@@ -63,7 +63,8 @@ void ScanLocalFiles(std::vector<WebFileEntry>& entries, const std::string& folde
   }
   // Entries offered online keep the catalogue's description.
   for (WebFileEntry& entry : entries) {
-    if (entry.Local && !entry.Online) entry.Description += descriptionFileText(folder + "/" + entry.Name + ".txt");
+    if (entry.Local && !entry.Online)
+      entry.Description += descriptionFileText(folder + "/" + entry.Name + ".txt");
   }
 }
 
@@ -73,7 +74,8 @@ void SortFileEntries(std::vector<WebFileEntry>& entries) {
   auto name = [&entries](int position) -> const std::string& { return entries[position - 1].Name; };
   for (int gap = count / 2; gap >= 1; gap /= 2) {
     for (int i = gap + 1; i <= count; ++i) {
-      for (int j = i - gap; j >= 1 && name(j) > name(j + gap); j -= gap) std::swap(entries[j - 1], entries[j + gap - 1]);
+      for (int j = i - gap; j >= 1 && name(j) > name(j + gap); j -= gap)
+        std::swap(entries[j - 1], entries[j + gap - 1]);
     }
   }
 }
@@ -87,7 +89,8 @@ bool Touch(const std::string& path, const std::string& date) {
   const int64_t month = LeadingNumber(std::string_view(date).substr(first + 1, second - first - 1));
   const int64_t day = LeadingNumber(std::string_view(date).substr(second + 1));
   if (year < 1 || year > 9999) return false;
-  return setModifiedToLocalMidnight(path, static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
+  return setModifiedToLocalMidnight(path, static_cast<int>(year), static_cast<int>(month),
+                                    static_cast<int>(day));
 }
 
 std::string descriptionFileText(const std::string& path) {

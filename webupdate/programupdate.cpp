@@ -38,8 +38,8 @@ ProgramVersion stampVersion(const std::string& stamp) {
   return {major, minor, revision};
 }
 
-bool CheckProgramUpdates(std::vector<ProgramFileEntry>& files, const std::string& folder, ProgramVersion running,
-                         const std::string& ownName) {
+bool CheckProgramUpdates(std::vector<ProgramFileEntry>& files, const std::string& folder,
+                         ProgramVersion running, const std::string& ownName) {
   bool any = false;
   for (ProgramFileEntry& file : files) {
     file.Update = false;

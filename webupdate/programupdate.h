@@ -19,8 +19,8 @@ ProgramVersion stampVersion(const std::string& stamp);
 // executable when its version is above `running` (major, then minor, then revision, as numbers);
 // any other file when it is missing or its Stamp is later, as text, than the file's local
 // modification date "yyyy-mm-dd". True when any file is marked.
-bool CheckProgramUpdates(std::vector<ProgramFileEntry>& files, const std::string& folder, ProgramVersion running,
-                         const std::string& ownName);
+bool CheckProgramUpdates(std::vector<ProgramFileEntry>& files, const std::string& folder,
+                         ProgramVersion running, const std::string& ownName);
 
 // The question that offers the marked files: each on a line as its name, "  v" (executables and
 // ".DLL" libraries) or three spaces, and its Stamp.

@@ -58,8 +58,11 @@ std::string updateShellText(const std::string& folder, const std::string& execut
   std::string text =
       "#!/bin/sh\n"
       "# Finishes the program update once the program has ended.\n"
-      "finish() { rm -f " + shellPath(d + updateScriptName(UpdateScriptKind::Shell)) + "; exit 0; }\n"
-      "while kill -0 " + std::to_string(programPid) + " 2>/dev/null; do sleep 1; done\n";
+      "finish() { rm -f " +
+      shellPath(d + updateScriptName(UpdateScriptKind::Shell)) +
+      "; exit 0; }\n"
+      "while kill -0 " +
+      std::to_string(programPid) + " 2>/dev/null; do sleep 1; done\n";
   // Every download is checked before the first old file goes, so a missing one costs nothing.
   for (const ProgramFileEntry& file : files) {
     if (file.Update) text += "[ -e " + shellPath(d + file.TempName) + " ] || finish\n";
@@ -97,7 +100,8 @@ std::string WriteUpdateScript(const std::string& folder, const std::string& exec
   std::string path;
   if (kind == UpdateScriptKind::Batch) {
     const size_t dot = executableName.rfind('.');
-    text = updateBatchText(folder, dot == std::string::npos ? executableName : executableName.substr(0, dot), files);
+    text = updateBatchText(folder, dot == std::string::npos ? executableName : executableName.substr(0, dot),
+                           files);
     path = withoutTrailingSeparators(folder, '\\') + "\\" + updateScriptName(kind);
   } else {
     text = updateShellText(folder, executableName, files, programPid);

@@ -28,7 +28,8 @@ struct WebUpdateEnvironment {
   int processId = currentProcessId();
   HttpTimeouts timeouts = {};
   // Starts the update script's command line without waiting; true once it runs.
-  std::function<bool(const std::vector<std::string>& command, const std::string& folder)> start = startDetached;
+  std::function<bool(const std::vector<std::string>& command, const std::string& folder)> start =
+      startDetached;
 };
 
 // What the web updates work on: the program's settings and version table, and the seams.
@@ -52,7 +53,8 @@ class WebUpdateSession {
   static constexpr const char* kUpdateError = "Error updating program!";
   static constexpr const char* kDownloaded =
       "Program downloaded successfully ...\r\n\r\nPress Ok to Run the New Version.";
-  static constexpr const char* kRemoveQuestion = "Are you sure you want to Remove this file from your computer?";
+  static constexpr const char* kRemoveQuestion =
+      "Are you sure you want to Remove this file from your computer?";
   static constexpr const char* kRemoveOfflineQuestion =
       "Warning: This firmware is no longer available online.\r\n"
       "If you remove it, you will not be able re-download it.\r\n\r\n"

@@ -24,10 +24,14 @@ constexpr int kBarSteps = 1000;
 const QColor kLocalColour(255, 255, 255);
 const QColor kRemoteColour(255, 192, 128);  // light orange
 
-QString fromText(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<int>(text.size())); }
+QString fromText(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+}
 
 // A description's CR LF line ends as the text box shows them.
-QString shownText(const std::string& text) { return fromText(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString shownText(const std::string& text) {
+  return fromText(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 
 // The hourglass while the window works.
 class WaitCursor {
@@ -93,7 +97,8 @@ bool frmWebUpdate::Form_Load() {
   m_loading = true;
   const AppSettings& settings = m_session.context().settings;
   if (settings.gURL != settings.gDefaultURL) {
-    setWindowTitle(fromText(" Web Updates [" + settings.DomainName + settings.DomainPath + settings.DomainDir + "]"));
+    setWindowTitle(
+        fromText(" Web Updates [" + settings.DomainName + settings.DomainPath + settings.DomainDir + "]"));
   }
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->geometry();
@@ -117,7 +122,8 @@ void frmWebUpdate::offerProgramUpdate() {
   if (!m_session.CheckProgramUpdates()) return;
   Prompter& prompter = m_session.context().prompter;
   Host& host = m_session.context().host;
-  if (prompter.ask(m_session.programUpdateOffer(), PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes)
+  if (prompter.ask(m_session.programUpdateOffer(), PromptIcon::Question, PromptButtons::YesNo) !=
+      PromptAnswer::Yes)
     return;
   m_done->setEnabled(false);
   host.processEvents();
@@ -195,7 +201,8 @@ void frmWebUpdate::cmdDownload_Click() {
   }
   m_busy = false;
   const int current = currentEntry();
-  if (current >= 0) m_description->setPlainText(shownText(m_session.files()[static_cast<size_t>(current)].Description));
+  if (current >= 0)
+    m_description->setPlainText(shownText(m_session.files()[static_cast<size_t>(current)].Description));
   setProgressText(WebUpdateSession::kDownloadComplete);
   if (current >= 0) showButtonsFor(current);
   m_done->setEnabled(true);

@@ -21,9 +21,11 @@ class DemoUpdateServer : public ::testing::Test {
   void SetUp() override {
     for (const char* program : {"hcsim", "Pylorn"})
       ASSERT_TRUE(FileExists(std::string(PYLORN_BIN_DIR) + "/" + program)) << program << " is not built";
-    const std::string environment = std::string("PYLORN_BIN=") + PYLORN_BIN_DIR + " DEMO_DIR=" + demo.path() + " ";
+    const std::string environment =
+        std::string("PYLORN_BIN=") + PYLORN_BIN_DIR + " DEMO_DIR=" + demo.path() + " ";
     ASSERT_EQ(std::system((environment + PYLORN_SOURCE_DIR + "/scripts/demo.sh --prepare-only").c_str()), 0);
-    FILE* server = popen((environment + PYLORN_SOURCE_DIR + "/scripts/demo-server.sh start " + demo.path()).c_str(), "r");
+    FILE* server = popen(
+        (environment + PYLORN_SOURCE_DIR + "/scripts/demo-server.sh start " + demo.path()).c_str(), "r");
     ASSERT_NE(server, nullptr);
     ASSERT_EQ(std::fscanf(server, "%d", &serverPid), 1);
     pclose(server);

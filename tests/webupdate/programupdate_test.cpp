@@ -48,8 +48,10 @@ TEST(CheckProgramUpdates, OffersWhatIsNewerThanTheInstalledProgram) {
 
 TEST(ProgramUpdateOffer, ListsTheMarkedFilesWithTheirVersionsOrDates) {
   const std::vector<ProgramFileEntry> files = {
-      {"Pylorn.exe", "$Pylorn.exe", 1, "1.2.10", true},  {"skipped.dll", "$skipped.dll", 1, "2020-01-01", false},
-      {"helper.DLL", "$helper.DLL", 1, "2021-03-04", true}, {"Pylorn.chm", "$Pylorn.chm", 1, "2021-01-01", true},
+      {"Pylorn.exe", "$Pylorn.exe", 1, "1.2.10", true},
+      {"skipped.dll", "$skipped.dll", 1, "2020-01-01", false},
+      {"helper.DLL", "$helper.DLL", 1, "2021-03-04", true},
+      {"Pylorn.chm", "$Pylorn.chm", 1, "2021-01-01", true},
       {"Pylorn", "$Pylorn", 1, "1.0.1", true},
   };
   EXPECT_EQ(programUpdateOffer(files, "Pylorn"),
@@ -101,7 +103,8 @@ TEST_F(InstallProgramUpdatesTest, DownloadsUnderTemporaryNamesWritesTheScriptAnd
   EXPECT_EQ(fromDisk("Pylorn"), "running program");
 
   EXPECT_EQ(view.texts.back(), "Installing Program ...");
-  EXPECT_EQ(prompter.last().text, "Program downloaded successfully ...\r\n\r\nPress Ok to Run the New Version.");
+  EXPECT_EQ(prompter.last().text,
+            "Program downloaded successfully ...\r\n\r\nPress Ok to Run the New Version.");
   EXPECT_EQ(prompter.last().icon, PromptIcon::Information);
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0], (std::vector<std::string>{"/bin/sh", program.file("WebUpdate.sh")}));

@@ -27,6 +27,7 @@ const std::vector<ProgramFileEntry> kFiles = {
 TEST(UpdateScript, BatchFileErasesUntilFreeThenRenamesAndStartsTheProgram) {
   const std::string q = "\"";
   const std::string d = "C:\\Program Files\\Pylorn\\";
+  // clang-format off
   const std::string expected =
       "@ECHO OFF\r\n"
       ":RETRY\r\n"
@@ -44,6 +45,7 @@ TEST(UpdateScript, BatchFileErasesUntilFreeThenRenamesAndStartsTheProgram) {
       "START " + q + d + "Pylorn.exe" + q + " " + q + d + "Pylorn.exe" + q + "\r\n"
       ":DONE\r\n"
       "ERASE " + q + d + "WebUpdate.bat" + q;
+  // clang-format on
   EXPECT_EQ(updateBatchText("C:\\Program Files\\Pylorn", "Pylorn", kFiles), expected);
   // A folder given with its separator, as a drive's root is, gets no second one.
   EXPECT_EQ(updateBatchText("C:\\Program Files\\Pylorn\\", "Pylorn", kFiles), expected);
@@ -54,6 +56,7 @@ TEST(UpdateScript, BatchFileErasesUntilFreeThenRenamesAndStartsTheProgram) {
 
 TEST(UpdateScript, ShellScriptDoesTheSameStepsWithEveryPathQuoted) {
   const std::string d = "'/opt/it'\\''s here/";  // the folder /opt/it's here
+  // clang-format off
   const std::string expected =
       "#!/bin/sh\n"
       "# Finishes the program update once the program has ended.\n"
@@ -75,6 +78,7 @@ TEST(UpdateScript, ShellScriptDoesTheSameStepsWithEveryPathQuoted) {
       "echo 'Upgrade Complete.'\n"
       + d + "Pylorn' </dev/null &\n"
       "finish\n";
+  // clang-format on
   EXPECT_EQ(updateShellText("/opt/it's here", "Pylorn", kFiles, 4321), expected);
   EXPECT_EQ(updateShellText("/opt/it's here/", "Pylorn", kFiles, 4321), expected);
 }

@@ -57,7 +57,8 @@ inline std::time_t modifiedTime(const std::string& path) {
 // The names in a folder, sorted.
 inline std::vector<std::string> namesIn(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -95,9 +96,15 @@ class WebUpdateFixture : public ::testing::Test {
   }
 
   // The catalogue the server offers, lines separated by CR LF.
-  void serveCatalogue(const std::vector<std::string>& lines) { serve("catalogue.txt", webtest::crlfLines(lines)); }
-  void serve(const std::string& name, const std::string& content) { webtest::writeFile(root.file(name), content); }
-  void onDisk(const std::string& name, const std::string& content) { webtest::writeFile(program.file(name), content); }
+  void serveCatalogue(const std::vector<std::string>& lines) {
+    serve("catalogue.txt", webtest::crlfLines(lines));
+  }
+  void serve(const std::string& name, const std::string& content) {
+    webtest::writeFile(root.file(name), content);
+  }
+  void onDisk(const std::string& name, const std::string& content) {
+    webtest::writeFile(program.file(name), content);
+  }
   std::string fromDisk(const std::string& name) const { return webtest::readFile(program.file(name)); }
 
   WebUpdateContext context() {

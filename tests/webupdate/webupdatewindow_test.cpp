@@ -52,15 +52,11 @@ class WebUpdateWindowTest : public WebUpdateFixture {
 };
 
 TEST_F(WebUpdateWindowTest, GridJoinsCatalogueAndDiskSortedByCharacterCode) {
-  serveCatalogue({"$Pylorn,1.0.0,100",
-                  "@alpha.bin,2021-02-03,1048576,A,Alpha,1111,1,2",
-                  "Alpha first line",
-                  "Alpha second line",
-                  "@Zeta.bin,2020-01-01,1048576,A,Zeta,2222,3,4",
-                  "Zeta line",
+  serveCatalogue({"$Pylorn,1.0.0,100", "@alpha.bin,2021-02-03,1048576,A,Alpha,1111,1,2", "Alpha first line",
+                  "Alpha second line", "@Zeta.bin,2020-01-01,1048576,A,Zeta,2222,3,4", "Zeta line",
                   "@hidden.bin,2020-01-01,1048576,I,Old,3333,0,1"});
-  onDisk("ALPHA.bin", "alpha on disk");   // the catalogue's alpha in other letters
-  onDisk("abc.bin.bak", "a backup");       // not firmware
+  onDisk("ALPHA.bin", "alpha on disk");  // the catalogue's alpha in other letters
+  onDisk("abc.bin.bak", "a backup");     // not firmware
   onDisk("ABC.BIN", std::string(1234, 'x'));
   onDisk("ABC.txt", "ABC line 1\r\nABC line 2\r\n");
   onDisk("local.bin", "12345");
@@ -124,7 +120,8 @@ TEST_F(WebUpdateWindowTest, WithoutCatalogueAndFilesOnlyTheHeaderShows) {
 
 TEST_F(WebUpdateWindowTest, CaptionNamesTheLocationWhenItIsNotTheDefault) {
   settings.gURL = server.address() + "/files/catalogue.txt";
-  EXPECT_EQ(load().windowTitle().toStdString(), " Web Updates [" + server.address() + "/files/catalogue.txt]");
+  EXPECT_EQ(load().windowTitle().toStdString(),
+            " Web Updates [" + server.address() + "/files/catalogue.txt]");
 }
 
 TEST_F(WebUpdateWindowTest, DownloadWritesFirmwareAndDescriptionDatedByTheCatalogue) {
@@ -144,7 +141,8 @@ TEST_F(WebUpdateWindowTest, DownloadWritesFirmwareAndDescriptionDatedByTheCatalo
   // No temporary file is left behind.
   EXPECT_EQ(namesIn(program.path()), (std::vector<std::string>{"GT-406.bin", "GT-406.txt", "Pylorn.ver"}));
 
-  EXPECT_EQ(row(0), (std::vector<std::string>{"GT-406", "2020-05-06", std::to_string(firmware.size()), "Local"}));
+  EXPECT_EQ(row(0),
+            (std::vector<std::string>{"GT-406", "2020-05-06", std::to_string(firmware.size()), "Local"}));
   EXPECT_EQ(colourOf(0, 0), kWhite);
   EXPECT_EQ(pacifier(), "Download Complete");
   EXPECT_EQ(w.progressBar()->value(), w.progressBar()->maximum());
@@ -234,7 +232,8 @@ TEST_F(WebUpdateWindowTest, NewerProgramIsOfferedAndItsInstallEndsTheProgram) {
   EXPECT_EQ(endCalls, 1);
   ASSERT_EQ(prompter.prompts().size(), 2u);
   EXPECT_EQ(prompter.prompts()[0].text,
-            "A newer version of this program is available.\r\n\r\nPylorn  v1.0.1\r\n\r\nDo you wish to download and "
+            "A newer version of this program is available.\r\n\r\nPylorn  v1.0.1\r\n\r\nDo you wish to "
+            "download and "
             "install?");
   EXPECT_EQ(prompter.prompts()[0].icon, PromptIcon::Question);
   EXPECT_EQ(prompter.prompts()[1].text, WebUpdateSession::kDownloaded);
