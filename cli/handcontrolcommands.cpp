@@ -12,8 +12,7 @@
 #include "engine/programming.h"
 #include "engine/verification.h"
 #include "pages/firmwarelist.h"
-#include "pages/step3.h"
-#include "pages/step4.h"
+#include "pages/pagetexts.h"
 #include "platform/interrupts.h"
 #include "platform/portmap.h"
 
@@ -40,7 +39,7 @@ int checkSupported(CliSession& session) {
   std::string typeName;
   int16_t major = 0, minor = 0;
   if (LookupFileVersion(session.programmer, typeName, major, minor)) return kExitSuccess;
-  if (session.prompter.ask(Step3::kNotSupported, PromptIcon::Question, PromptButtons::YesNo) ==
+  if (session.prompter.ask(PageTexts::kNotSupported, PromptIcon::Question, PromptButtons::YesNo) ==
       PromptAnswer::Yes) {
     return kExitSuccess;
   }
@@ -129,7 +128,7 @@ int runProgram(CliSession& session, const std::string& file, const std::string& 
   }
   // The flash is written; only a clean comparison earns the completion notice.
   const int code = verificationOutcome(session);
-  if (code == kExitSuccess) session.prompter.ask(Step4::kProgrammingComplete, PromptIcon::Information);
+  if (code == kExitSuccess) session.prompter.ask(PageTexts::kProgrammingComplete, PromptIcon::Information);
   CloseCommPort(programmer);
   return code;
 }
@@ -152,7 +151,7 @@ int runVerify(CliSession& session, const std::string& file, const std::string& p
 
   // A pass the user let run over its differences still returns true; only a clean one is identical.
   const int code = verificationOutcome(session);
-  if (code == kExitSuccess) session.prompter.ask(Step4::kContentsIdentical, PromptIcon::Information);
+  if (code == kExitSuccess) session.prompter.ask(PageTexts::kContentsIdentical, PromptIcon::Information);
   CloseCommPort(programmer);
   return code;
 }

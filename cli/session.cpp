@@ -1,7 +1,7 @@
 #include "cli/session.h"
 
 #include "cli/console.h"
-#include "pages/hcerror.h"
+#include "pages/pagetexts.h"
 #include "platform/programfolder.h"
 #include "settings/appstartup.h"
 
@@ -12,6 +12,6 @@ CliSession::CliSession(Console& console, std::string folder)
       link(port, host, prompter) {
   programmer.link = &link;
   link.setInstructionsWindow(
-      [this] { this->console.warning(std::string(frmHCerror::kCaption) + "\r\n\r\n" + frmHCerror::kText); });
+      [this] { this->console.warning(std::string(PageTexts::kInstructionsCaption) + "\r\n\r\n" + PageTexts::kInstructionsText); });
   AppStartup(programmer.settings, programmer.versions, trace, this->folder);
 }

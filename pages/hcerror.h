@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "pages/pagetexts.h"
+
 class QLabel;
 class QPushButton;
 
@@ -12,16 +14,8 @@ class frmHCerror : public QDialog {
   Q_OBJECT
 
  public:
-  static constexpr const char* kCaption = "Hand Control not in programming mode";
-  static constexpr const char* kText =
-      "Hand Control must be placed into Programming Mode:\r\n"
-      "\r\n"
-      "Hold down both the Undo and Info keys while\r\n"
-      "powering on the telescope.  When the Hand Control\r\n"
-      "displays 'Initializing...', release the buttons.\r\n"
-      "At this point, the display should show\r\n"
-      "'Transmit Data...'  Once it does, click on the\r\n"
-      "Next button to proceed.";
+  static constexpr const char* kCaption = PageTexts::kInstructionsCaption;
+  static constexpr const char* kText = PageTexts::kInstructionsText;
 
   explicit frmHCerror(QWidget* parent = nullptr);
 

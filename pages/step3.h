@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "wizard/wizardpagewidget.h"
+#include "pages/pagetexts.h"
 
 class Prompter;
 class QLabel;
@@ -24,10 +25,7 @@ class Step3 : public WizardPageWidget {
   static constexpr const char* kDeterminingStatus = "Determining Status ...";
   static constexpr const char* kNoPort = "No COM port was specified!";
   static constexpr const char* kNoFile = "Please choose a firmware file";
-  static constexpr const char* kNotSupported =
-      "Warning: Firmware file is not supported with this version of the program.\r\n\r\n"
-      "You may want to go back and click on Web Updates to download a more current version.\r\n\r\n"
-      "Do you wish to proceed anyhow?";
+  static constexpr const char* kNotSupported = PageTexts::kNotSupported;
 
   // Opens the web updates window modally and returns its FirmwareText: the firmware last chosen
   // there, without ".bin".

@@ -4,6 +4,7 @@
 
 #include "engine/verification.h"
 #include "wizard/wizardpagewidget.h"
+#include "pages/pagetexts.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -25,12 +26,8 @@ class Step4 : public WizardPageWidget {
       "Click on Begin Programming to upgrade the hand control.\r\n\r\n"
       "Click on Verify Firmware to confirm that the firmware is programmed correctly.";
   static constexpr const char* kDeterminingStatus = "Determining Status ...";
-  static constexpr const char* kProgrammingComplete =
-      "Programming Complete\r\n\r\n"
-      "After exiting Pylorn, turn the scope power off and then back on.\r\n"
-      "The Hand Control should now be updated and ready to go.\r\n"
-      "Check the Hand Control Version using the Utilities menu.";
-  static constexpr const char* kContentsIdentical = "Contents are Identical";
+  static constexpr const char* kProgrammingComplete = PageTexts::kProgrammingComplete;
+  static constexpr const char* kContentsIdentical = PageTexts::kContentsIdentical;
 
   // `state` must outlive the page; its link talks to the hand control.
   Step4(IWizardController& controller, Programmer& state);
