@@ -2,69 +2,43 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/childprocess.h"
+#include "support/scratchfolder.h"
 
 // The hcsim program in a scratch folder, and the far end of its pseudo-terminal opened with
 // plain POSIX calls, so these tests depend on nothing but the simulator.
 class HcsimRunner {
  public:
-  HcsimRunner() {
-    m_folder = std::filesystem::temp_directory_path() / ("hcsim-test-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(m_folder);
-    std::filesystem::create_directories(m_folder);
-  }
+  HcsimRunner() : m_folder("hcsim-test") {}
   ~HcsimRunner() {
     closeLine();
     stop();
-    std::filesystem::remove_all(m_folder);
   }
 
   static std::string program() { return std::string(PYLORN_BIN_DIR) + "/hcsim"; }
-  std::string path(const std::string& name) const { return (m_folder / name).string(); }
+  std::string path(const std::string& name) const { return m_folder.path(name); }
 
   // Runs hcsim with `options` (and its ready file) and waits until its terminal is there.
   bool start(std::vector<std::string> options) {
     std::filesystem::remove(path("ready"));
     std::vector<std::string> args = {program(), "--ready-file", path("ready")};
     args.insert(args.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    const int failed = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) return false;
-    for (int i = 0; i < 500 && !std::filesystem::exists(path("ready")); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (!m_process.start(args) || !waitForFile(path("ready"), 5000)) return false;
     std::ifstream ready(path("ready"));
     return bool(std::getline(ready, m_terminal));
   }
 
   // SIGTERM, then waits for the exit (and so for the flash dump). Returns the exit status.
-  int stop() {
-    if (m_pid <= 0) return -1;
-    ::kill(m_pid, SIGTERM);
-    int status = 0;
-    ::waitpid(m_pid, &status, 0);
-    m_pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int stop() { return m_process.stop(); }
 
   // Opens the terminal raw at 19200 baud; with `xonXoff` the tty obeys the device's XOFF/XON.
   bool openLine(const std::string& device, bool xonXoff) {
@@ -113,10 +87,7 @@ class HcsimRunner {
     return reply(timeoutMs);
   }
 
-  static std::vector<uint8_t> readFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  static std::vector<uint8_t> readFile(const std::string& file) { return readFileBytes(file); }
   std::vector<std::string> logLines() const {
     std::vector<std::string> lines;
     std::ifstream log(path("log"));
@@ -127,8 +98,8 @@ class HcsimRunner {
   const std::string& terminal() const { return m_terminal; }
 
  private:
-  std::filesystem::path m_folder;
-  pid_t m_pid = -1;
+  ScratchFolder m_folder;
+  ChildProcess m_process;
   int m_fd = -1;
   std::string m_terminal;
 };
