@@ -1,39 +1,13 @@
 #include "pages/firmwarelist.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
-
 #include "platform/files.h"
 #include "settings/text.h"
-
-namespace fs = std::filesystem;
-
-namespace {
-
-bool endsInBin(const std::string& name) {
-  return name.size() >= 4 && upperCase(name.substr(name.size() - 4)) == ".BIN";
-}
-
-}  // namespace
+#include "webupdate/firmwarefiles.h"
 
 std::vector<std::string> listFirmwareFiles(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  fs::directory_iterator it(folder, error);
-  if (error) return names;
-  for (; it != fs::directory_iterator(); it.increment(error)) {
-    if (error) break;
-    const std::string name = it->path().filename().string();
-    // A leading dot hides a file here, as the hidden attribute does elsewhere.
-    if (name.empty() || name[0] == '.' || !endsInBin(name)) continue;
-    std::error_code typeError;
-    if (!it->is_regular_file(typeError)) continue;
-    names.push_back(name);
-  }
-  // std::string compares bytes as unsigned character codes.
+  std::vector<std::string> names = firmwareFileNames(folder);
+  // std::string compares bytes as unsigned character codes, so capitals come before small letters.
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -65,30 +39,10 @@ std::string firmwareLoadMessage(LoadFirmwareResult code) {
   return {};
 }
 
-std::string readDescriptionLines(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return {};
-  const std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  std::string lines;
-  size_t start = 0;
-  while (start < content.size()) {
-    size_t end = content.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = content.size();
-    lines.append(content, start, end - start);
-    lines += "\r\n";
-    if (end < content.size() && content[end] == '\r' && end + 1 < content.size() &&
-        content[end + 1] == '\n') {
-      ++end;
-    }
-    start = end + 1;
-  }
-  return lines;
-}
-
 std::string firmwareDescription(LoadFirmwareResult code, const std::string& firmwarePath) {
   std::string description = firmwareLoadMessage(code);
   if (!description.empty()) description += "\r\n\r\n";
   const std::string companion = companionFileName(firmwarePath);
-  if (FileExists(companion)) description += readDescriptionLines(companion);
+  if (FileExists(companion)) description += descriptionFileText(companion);
   return description;
 }

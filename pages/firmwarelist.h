@@ -23,10 +23,6 @@ std::string companionFileName(const std::string& firmwarePath);
 // The message the page shows for a load result; empty for a loaded file.
 std::string firmwareLoadMessage(LoadFirmwareResult code);
 
-// The lines of a text file, each followed by CR LF; CR LF, CR and LF all end a line. Empty when
-// the file is missing or unreadable.
-std::string readDescriptionLines(const std::string& path);
-
 // What the description box shows for a selected file: the load message and an empty line when
 // the file was refused, then the lines of its companion file when there is one.
 std::string firmwareDescription(LoadFirmwareResult code, const std::string& firmwarePath);

@@ -93,6 +93,12 @@ bool Touch(const std::string& path, const std::string& date) {
                                     static_cast<int>(day));
 }
 
+std::vector<std::string> firmwareFileNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& file : firmwareFilesOf(folder)) names.push_back(file.path().filename().string());
+  return names;
+}
+
 std::string descriptionFileText(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return {};

@@ -22,6 +22,10 @@ void SortFileEntries(std::vector<WebFileEntry>& entries);
 // last-access time. False when the text is no date or the time cannot be set.
 bool Touch(const std::string& path, const std::string& date);
 
+// The names of the firmware files in `folder`, in the order the system lists them: ordinary
+// files whose names end in ".bin" in any letter case; a leading dot hides a file.
+std::vector<std::string> firmwareFileNames(const std::string& folder);
+
 // The lines of a text file, each followed by CR LF; CR LF, CR and LF all end a line. Empty when
 // the file is missing or unreadable.
 std::string descriptionFileText(const std::string& path);

@@ -9,6 +9,7 @@
 
 #include "engine/identification.h"
 #include "pages/firmwarelist.h"
+#include "webupdate/firmwarefiles.h"
 #include "pagesfixture.h"
 
 namespace {
@@ -59,9 +60,9 @@ TEST(FirmwareList, ReadsDescriptionsWithAnyLineEnds) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     std::ofstream(file, std::ios::binary | std::ios::trunc) << row.content;
-    EXPECT_EQ(readDescriptionLines(file), row.lines);
+    EXPECT_EQ(descriptionFileText(file), row.lines);
   }
-  EXPECT_EQ(readDescriptionLines(file + ".missing"), "");
+  EXPECT_EQ(descriptionFileText(file + ".missing"), "");
 }
 
 class FirmwarePage : public PagesFixture {
