@@ -22,23 +22,14 @@
 #include "tools/hcsim/sampleimage.h"
 #include "tools/hcsim/simulatedhandcontrol.h"
 #include "wizard/wizard.h"
+#include "framestub.h"
 #include "wizard/wizardwindow.h"
-
-// A page that only holds a place in the wizard (the welcome and the program page).
-class PlaceholderPage : public WizardPageWidget {
- public:
-  explicit PlaceholderPage(IWizardController& controller) : WizardPageWidget(controller) {
-    setFixedSize(299, 182);
-  }
-  void BeforePageShow(CWizard&, int) override {}
-  void BeforePageHide(CWizard&, int, bool&) override {}
-};
 
 // The real frame window with the real port and firmware pages between two placeholders, talking
 // to a simulated hand control on a virtual clock, prompting through a scripted prompter, and
 // listing firmware from a temporary program folder. The hand control has 1A2B installed, which
 // the version table knows as "Alt-Az" 2.05; the table also knows 3C4D as "Alt-Az" 2.10.
-class PagesFixture : public ::testing::Test, public IWizardController {
+class PagesFixture : public ::testing::Test, public FrameStub {
  protected:
   PagesFixture() {
     programmer.link = &link;
@@ -65,19 +56,9 @@ class PagesFixture : public ::testing::Test, public IWizardController {
     wizard().Start();
   }
 
-  // IWizardController
-  void BeforeUILoad() override {}
-  void BeforeStep(int, bool&) override {}
-  void AfterStep() override {}
-  void OnRequestHelp() override {}
-  void OnCancel(bool& cancel) override { cancel = true; }
-  CWizard& WizardHandle() override { return window.wizard(); }
-  CWizard& wizard() { return window.wizard(); }
+  WizardWindow& frame() override { return window; }
 
   // Verbs.
-  void next() { window.buttonWidget(WizardButton::StepFwd)->click(); }
-  void back() { window.buttonWidget(WizardButton::StepBack)->click(); }
-  int step() { return wizard().CurrentStep(); }
   bool navigationEnabled() {
     return window.buttonWidget(WizardButton::StepFwd)->isEnabled() &&
            window.buttonWidget(WizardButton::StepBack)->isEnabled() && !wizard().Frozen();

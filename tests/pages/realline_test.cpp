@@ -43,7 +43,7 @@ class FolderPort : public SerialPort {
   QtSerialPort m_port;
 };
 
-class RealLinePages : public ::testing::Test, public IWizardController {
+class RealLinePages : public ::testing::Test, public FrameStub {
  protected:
   void SetUp() override {
     image = hcsim.makeImage("1A2B");
@@ -72,15 +72,7 @@ class RealLinePages : public ::testing::Test, public IWizardController {
     wizard().Start();
   }
 
-  void BeforeUILoad() override {}
-  void BeforeStep(int, bool&) override {}
-  void AfterStep() override {}
-  void OnRequestHelp() override {}
-  void OnCancel(bool& cancel) override { cancel = true; }
-  CWizard& WizardHandle() override { return window.wizard(); }
-  CWizard& wizard() { return window.wizard(); }
-  void next() { window.buttonWidget(WizardButton::StepFwd)->click(); }
-  void back() { window.buttonWidget(WizardButton::StepBack)->click(); }
+  WizardWindow& frame() override { return window; }
 
   HcsimProcess hcsim{"pages"};
   std::string image;

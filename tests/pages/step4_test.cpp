@@ -16,6 +16,7 @@
 #include "engine/identification.h"
 #include "engine/link.h"
 #include "engine/programmer.h"
+#include "framestub.h"
 #include "support/scriptedprompter.h"
 #include "support/virtualhost.h"
 #include "tools/hcsim/sampleimage.h"
@@ -29,15 +30,6 @@ const char kCancelQuestion[] =
     "Cancelling Programming at this stage would leave the device in Program mode\r\n"
     "making the firmware unusable until reprogrammed!\r\n\r\n"
     "Are you sure you want to Cancel Programming?";
-
-class Placeholder : public WizardPageWidget {
- public:
-  explicit Placeholder(IWizardController& controller) : WizardPageWidget(controller) {
-    setFixedSize(299, 182);
-  }
-  void BeforePageShow(CWizard&, int) override {}
-  void BeforePageHide(CWizard&, int, bool&) override {}
-};
 
 // The terminate button as the user sees it at one moment.
 struct ButtonState {
@@ -68,9 +60,9 @@ class ProgramPage : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(folder.isValid());
     const std::vector<PageRegistration> pages = {
-        {"One", [](IWizardController& c) { return std::make_unique<Placeholder>(c); }},
-        {"Two", [](IWizardController& c) { return std::make_unique<Placeholder>(c); }},
-        {"Three", [](IWizardController& c) { return std::make_unique<Placeholder>(c); }},
+        {"One", [](IWizardController& c) { return std::make_unique<PlaceholderPage>(c); }},
+        {"Two", [](IWizardController& c) { return std::make_unique<PlaceholderPage>(c); }},
+        {"Three", [](IWizardController& c) { return std::make_unique<PlaceholderPage>(c); }},
         {"Four",
          [this](IWizardController& c) {
            auto page = std::make_unique<Step4>(c, programmer);
