@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <cmath>
 
 namespace {
@@ -45,6 +46,22 @@ bool textFits(const QLabel* label) {
 }
 
 }  // namespace
+
+void useSmallPageFont(QWidget& page) {
+  QFont small = page.font();
+  small.setPointSize(8);
+  page.setFont(small);
+}
+
+QPushButton* makePageButton(QWidget* page, const char* caption, const QRect& geometry) {
+  auto* button = new QPushButton(QString::fromLatin1(caption), page);
+  button->setGeometry(geometry);
+  QFont arial(QStringLiteral("Arial"));
+  arial.setPointSize(8);
+  button->setFont(arial);
+  button->setAutoDefault(false);
+  return button;
+}
 
 void fitTextToLabel(QLabel* label) {
   QFont font = label->font();

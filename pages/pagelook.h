@@ -5,6 +5,7 @@
 #include <string>
 
 class QLabel;
+class QPushButton;
 class QPlainTextEdit;
 class QWidget;
 
@@ -16,6 +17,13 @@ QRect twipsRect(int left, int top, int width, int height);
 
 // Gives `page` its fixed size in twips and the grey background.
 void makeGreyPage(QWidget& page, int widthTwips, int heightTwips);
+
+// The pages' controls were laid out for a small 8-point font; gives `page` that font.
+void useSmallPageFont(QWidget& page);
+
+// A button of the page in Arial 8 pt at `geometry` (pixels). It never becomes the default
+// button: Enter belongs to the frame.
+QPushButton* makePageButton(QWidget* page, const char* caption, const QRect& geometry);
 
 // A plain-text label in white on the page's grey, at `geometry` (pixels).
 QLabel* makeWhiteLabel(QWidget* page, const QRect& geometry);

@@ -19,16 +19,6 @@
 
 namespace {
 
-QPushButton* makeButton(QWidget* page, const char* caption, const QRect& geometry) {
-  auto* button = new QPushButton(QString::fromLatin1(caption), page);
-  button->setGeometry(geometry);
-  QFont arial(QStringLiteral("Arial"));
-  arial.setPointSize(8);
-  button->setFont(arial);
-  button->setAutoDefault(false);
-  return button;
-}
-
 QPlainTextEdit* makeTextBox(QWidget* page, const QRect& geometry) {
   auto* box = new QPlainTextEdit(page);
   box->setGeometry(geometry);
@@ -47,20 +37,17 @@ Step3::Step3(IWizardController& controller, Programmer& programmer, Prompter& pr
       m_webUpdate(std::move(webUpdate)),
       m_folder(folder.empty() ? programFolder() : std::move(folder)) {
   makeGreyPage(*this, 6975, 2730);
-  // The page's controls were laid out for a small 8-point font.
-  QFont small = font();
-  small.setPointSize(8);
-  setFont(small);
+  useSmallPageFont(*this);
   m_label = makeWhiteLabel(this, twipsRect(120, 120, 1692, 252));
   m_label->setText(QStringLiteral("Choose Firmware or ....."));
   fitTextToLabel(m_label);
-  m_webUpdateButton = makeButton(this, "Download via the Web", twipsRect(2160, 120, 2292, 252));
+  m_webUpdateButton = makePageButton(this, "Download via the Web", twipsRect(2160, 120, 2292, 252));
   m_list = new QListWidget(this);
   m_list->setGeometry(twipsRect(120, 360, 4332, 1230));
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
   m_description = makeTextBox(this, twipsRect(120, 1800, 4332, 852));
   m_status = makeTextBox(this, twipsRect(4680, 120, 2172, 2172));
-  m_refreshButton = makeButton(this, "Refresh Status", twipsRect(4680, 2388, 2172, 252));
+  m_refreshButton = makePageButton(this, "Refresh Status", twipsRect(4680, 2388, 2172, 252));
 
   connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
     if (selectedEntry() >= 0) lstFirmware_Click();

@@ -14,25 +14,16 @@
 #include "pages/pageprogressview.h"
 #include "wizard/wizard.h"
 
-namespace {
-
-QPushButton* makeButton(QWidget* page, const char* caption, const QRect& geometry) {
-  auto* button = new QPushButton(QString::fromLatin1(caption), page);
-  button->setGeometry(geometry);
-  return button;
-}
-
-}  // namespace
-
 Step4::Step4(IWizardController& controller, Programmer& state)
     : WizardPageWidget(controller), m_state(state) {
   makeGreyPage(*this, 6975, 2730);
+  useSmallPageFont(*this);
   m_label1 = makeWhiteLabel(this, twipsRect(120, 120, 4332, 1020));
   m_label1->setWordWrap(true);
   m_lblFirmware = makeWhiteLabel(this, twipsRect(120, 1170, 4332, 252));
-  m_cmdProgram = makeButton(this, "Begin Programming", twipsRect(120, 1470, 1380, 375));
-  m_cmdVerify = makeButton(this, "Verify Firmware", twipsRect(1596, 1470, 1380, 375));
-  m_cmdRefresh = makeButton(this, "Refresh Status", twipsRect(3072, 1470, 1380, 375));
+  m_cmdProgram = makePageButton(this, "Begin Programming", twipsRect(120, 1470, 1380, 375));
+  m_cmdVerify = makePageButton(this, "Verify Firmware", twipsRect(1596, 1470, 1380, 375));
+  m_cmdRefresh = makePageButton(this, "Refresh Status", twipsRect(3072, 1470, 1380, 375));
   auto* line1 = new QFrame(this);
   line1->setGeometry(twipsRect(120, 1950, 4332, 30));
   line1->setFrameShape(QFrame::HLine);
@@ -53,7 +44,10 @@ Step4::Step4(IWizardController& controller, Programmer& state)
   connect(m_cmdRefresh, &QPushButton::clicked, this, &Step4::cmdRefresh_Click);
 }
 
-void Step4::Form_Load() { m_label1->setText(QString::fromLatin1(kInstructions)); }
+void Step4::Form_Load() {
+  m_label1->setText(shownText(kInstructions));
+  fitTextToLabel(m_label1);
+}
 
 void Step4::BeforePageShow(CWizard& wizard, int currentStep) {
   if (currentStep != 3) {

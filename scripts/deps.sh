@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev libqt6serialport6
   libcurl4-openssl-dev
   libgtest-dev libgmock-dev
-  python3 fonts-dejavu-core
+  python3 fonts-dejavu-core fonts-liberation
 )
 
 missing=()

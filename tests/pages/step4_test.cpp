@@ -17,6 +17,7 @@
 #include "engine/link.h"
 #include "engine/programmer.h"
 #include "framestub.h"
+#include "pages/pagelook.h"
 #include "support/scriptedprompter.h"
 #include "support/virtualhost.h"
 #include "tools/hcsim/sampleimage.h"
@@ -148,7 +149,7 @@ class ProgramPage : public ::testing::Test {
 };
 
 TEST_F(ProgramPage, ShowsTheFileAndStatusAndClearsAnEarlierRun) {
-  EXPECT_EQ(step4->Label1()->text().toStdString(), Step4::kInstructions);
+  EXPECT_EQ(step4->Label1()->text(), shownText(Step4::kInstructions));
   EXPECT_EQ(step4->lblFirmware()->text(), QStringLiteral("Filename: HC_AltAz_2_10.bin"));
   EXPECT_NE(status().find("Version: 2.05"), std::string::npos) << status();
   step4->lblPacifier()->setText(QStringLiteral("Programming Hand Control : 37%"));
