@@ -49,6 +49,9 @@ struct WebUpdateContext {
 class WebUpdateSession {
  public:
   static constexpr const char* kDownloadComplete = "Download Complete";
+  // Shown instead of "Download Complete" when nothing usable arrived, so a failure never reads
+  // as a success.
+  static constexpr const char* kDownloadFailed = "Download Failed";
   static constexpr const char* kInstalling = "Installing Program ...";
   static constexpr const char* kUpdateError = "Error updating program!";
   static constexpr const char* kDownloaded =

@@ -195,15 +195,17 @@ void frmWebUpdate::cmdDownload_Click() {
   m_download->setEnabled(false);
   m_done->setEnabled(false);
   m_busy = true;
+  bool downloaded = false;
   {
     WaitCursor hourglass;
-    if (m_session.Download(static_cast<size_t>(row))) FillGrid();
+    downloaded = m_session.Download(static_cast<size_t>(row));
+    if (downloaded) FillGrid();
   }
   m_busy = false;
   const int current = currentEntry();
   if (current >= 0)
     m_description->setPlainText(shownText(m_session.files()[static_cast<size_t>(current)].Description));
-  setProgressText(WebUpdateSession::kDownloadComplete);
+  setProgressText(downloaded ? WebUpdateSession::kDownloadComplete : WebUpdateSession::kDownloadFailed);
   if (current >= 0) showButtonsFor(current);
   m_done->setEnabled(true);
 }

@@ -159,7 +159,7 @@ TEST_F(WebUpdateWindowTest, FailedDownloadWritesNothingAndTheEntryStaysRemote) {
   w.cmdDownload()->click();
   EXPECT_EQ(namesIn(program.path()), std::vector<std::string>{"Pylorn.ver"});
   EXPECT_EQ(row(0)[3], "Remote");
-  EXPECT_EQ(pacifier(), "Download Complete");
+  EXPECT_EQ(pacifier(), "Download Failed");
   EXPECT_TRUE(w.cmdDownload()->isEnabled());
   EXPECT_TRUE(w.cmdDone()->isEnabled());
 }
