@@ -126,6 +126,13 @@ bool ProgramHC(Programmer& programmer, ProgressView& view) {
   }
 
   flags.gProgramming = false;
+  // A cancel asked for during the last run came after the last point where it could stop
+  // anything: the flash is written. Drop it and give the button back, so the verify phase can be
+  // stopped in its turn and the run ends as the success it is.
+  if (flags.gCancelProgram) {
+    flags.gCancelProgram = false;
+    view.restoreCancelButton();
+  }
   flags.gVerifying = true;
   flags.gCancelVerify = false;
   // A stopped comparison has shown its own message; the flash has been written all the same.

@@ -192,6 +192,18 @@ TEST_F(Programming, DecliningToCancelRestoresTheButtonAndGoesOn) {
   EXPECT_TRUE(flashMatchesProgrammedBlocks());
 }
 
+TEST_F(Programming, CancelAfterTheLastCheckIsDroppedAndTheVerifyPhaseCanBeStopped) {
+  fill(7, 500, 511);
+  // The last run of all: no cancel check follows it.
+  after("@@2F4000CXX", [this] { programmer.flags.gCancelProgram = true; });
+  EXPECT_TRUE(Program());
+  EXPECT_TRUE(prompter.prompts().empty()) << "nothing was left to cancel";
+  EXPECT_FALSE(programmer.flags.gCancelProgram);
+  EXPECT_EQ(view.restores, 1) << "the Cancel button works again for the verify phase";
+  EXPECT_EQ(view.texts.back(), "Programming Complete : 100%");
+  EXPECT_TRUE(flashMatchesProgrammedBlocks());
+}
+
 TEST_F(Programming, StoppedVerifyPhaseReturnsTrueAndTheNextRunVerifiesAgain) {
   fill(0, 0, 3);
   after("@@8000001XX", [this] { programmer.flags.gCancelVerify = true; });
