@@ -1,10 +1,10 @@
 #include "engine/identification.h"
 
-#include <cstdio>
 
 #include "engine/hexpad.h"
 #include "engine/link.h"
 #include "platform/version.h"
+#include "settings/versiontable.h"
 
 namespace {
 
@@ -27,11 +27,7 @@ bool lookup(const VersionTable& versions, const std::string& csum, std::string& 
 }
 
 // "4.06": the minor version has at least two digits.
-std::string versionText(int major, int minor) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%d.%02d", major, minor);
-  return text;
-}
+std::string versionText(int major, int minor) { return std::to_string(major) + "." + minorText(minor); }
 
 }  // namespace
 
