@@ -1,6 +1,5 @@
 #include "engine/identification.h"
 
-
 #include "engine/hexpad.h"
 #include "engine/link.h"
 #include "platform/version.h"
