@@ -3,7 +3,7 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/hexpad.h"
+#include "settings/hexpad.h"
 #include "platform/files.h"
 
 LoadFirmwareResult FirmwareImage::refuse(const std::string& path, LoadFirmwareResult result) {

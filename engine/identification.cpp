@@ -1,6 +1,6 @@
 #include "engine/identification.h"
 
-#include "engine/hexpad.h"
+#include "settings/hexpad.h"
 #include "engine/link.h"
 #include "platform/version.h"
 #include "settings/versiontable.h"

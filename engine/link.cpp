@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/firmwareimage.h"
-#include "engine/hexpad.h"
+#include "settings/hexpad.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "diag/tracefile.h"
 #include "platform/host.h"
 #include "platform/prompter.h"
+#include "settings/hexpad.h"
 #include "settings/text.h"
 
 namespace {
@@ -32,12 +33,7 @@ bool isSafeCharacter(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-void appendPercentByte(std::string& out, unsigned char byte) {
-  static const char digits[] = "0123456789ABCDEF";
-  out += '%';
-  out += digits[byte >> 4];
-  out += digits[byte & 0x0F];
-}
+void appendPercentByte(std::string& out, unsigned char byte) { out += "%" + HexPad(byte, 2); }
 
 // A request path as the caller wrote it, with the bytes a URL cannot carry raw (blanks,
 // control characters, bytes above ASCII) escaped so that libcurl accepts the URL.

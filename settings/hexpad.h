@@ -1,5 +1,7 @@
 #pragma once
 
+// The one hex formatter: bootloader command parameters, CSUM words, URL escapes.
+
 #include <cstdint>
 #include <string>
 

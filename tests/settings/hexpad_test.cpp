@@ -1,4 +1,4 @@
-#include "engine/hexpad.h"
+#include "settings/hexpad.h"
 
 #include <gtest/gtest.h>
 

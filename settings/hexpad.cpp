@@ -1,4 +1,4 @@
-#include "engine/hexpad.h"
+#include "settings/hexpad.h"
 
 std::string HexPad(uint32_t value, int width) {
   static const char kDigits[] = "0123456789ABCDEF";
