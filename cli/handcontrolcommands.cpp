@@ -9,8 +9,7 @@
 #include "cli/session.h"
 #include "engine/commport.h"
 #include "engine/identification.h"
-#include "engine/programming.h"
-#include "engine/verification.h"
+#include "engine/operationcontrol.h"
 #include "pages/firmwarelist.h"
 #include "pages/pagetexts.h"
 #include "platform/interrupts.h"
@@ -77,32 +76,32 @@ void endOperation(CliSession& session) {
   disarmInterrupts();
   session.host.setInterruptHandler({});
   session.console.endProgress();
-  session.programmer.flags.gProgramming = false;
-  session.programmer.flags.gVerifying = false;
-  session.programmer.flags.gCancelVerify = false;
 }
 
-// Exit 1 with a count when the comparison was stopped or found differences; otherwise 0.
-int verificationOutcome(CliSession& session) {
-  const VerificationReport& report = session.programmer.lastVerification;
-  const size_t differences = report.differingBlocks.size();
+// 0 only for a clean comparison; 3 when the hand control's line went away; otherwise 1, with
+// the count of differing blocks when there were any.
+int exitCodeFor(CliSession& session, const OperationResult& result) {
+  if (result.clean()) return kExitSuccess;
+  if (result.linkLost) return kExitNoHandControl;
+  const size_t differences = result.differingBlocks().size();
   if (differences > 0) {
     session.console.warning(std::to_string(differences) +
                             (differences == 1 ? " block differs" : " blocks differ") +
                             " from the firmware file.");
-    return kExitFailed;
   }
-  return report.completed ? kExitSuccess : kExitFailed;
+  return kExitFailed;
 }
 
 }  // namespace
 
 int runStatus(CliSession& session, const std::string& port) {
   if (int code = openHandControl(session, port); code != kExitSuccess) return code;
-  RefreshHCStatus(session.programmer);
+  const bool answered = OperationControl(session.programmer).refreshStatus();
   session.console.info(GetStatusText(session.programmer));
   CloseCommPort(session.programmer);
-  return kExitSuccess;
+  if (answered) return kExitSuccess;
+  session.console.warning("pylorn-cli: the hand control did not send its status.");
+  return kExitNoHandControl;
 }
 
 int runProgram(CliSession& session, const std::string& file, const std::string& port, bool force,
@@ -113,45 +112,30 @@ int runProgram(CliSession& session, const std::string& file, const std::string& 
   if (int code = checkSupported(session); code != kExitSuccess) return code;
   if (int code = openHandControl(session, port); code != kExitSuccess) return code;
 
-  Programmer& programmer = session.programmer;
-  CliProgressView view(session.console, programmer, session.host);
-  programmer.flags.gProgramming = true;
+  OperationControl control(session.programmer);
+  CliProgressView view(session.console, session.programmer, session.host);
   cancelOnInterrupt(session);
-  const bool written = ProgramHC(programmer, view);
+  const OperationResult result = control.program(view);
   endOperation(session);
 
-  RefreshHCStatus(programmer);
-  session.console.info(GetStatusText(programmer));
-  if (!written) {
-    CloseCommPort(programmer);
-    return kExitFailed;
-  }
-  // The flash is written; only a clean comparison earns the completion notice.
-  const int code = verificationOutcome(session);
-  if (code == kExitSuccess) session.prompter.ask(PageTexts::kProgrammingComplete, PromptIcon::Information);
-  CloseCommPort(programmer);
-  return code;
+  control.refreshStatus();
+  session.console.info(GetStatusText(session.programmer));
+  control.announce(result);
+  CloseCommPort(session.programmer);
+  return exitCodeFor(session, result);
 }
 
 int runVerify(CliSession& session, const std::string& file, const std::string& port, bool fast) {
   if (int code = loadFirmware(session, file); code != kExitSuccess) return code;
   if (int code = openHandControl(session, port); code != kExitSuccess) return code;
 
-  Programmer& programmer = session.programmer;
-  CliProgressView view(session.console, programmer, session.host);
-  programmer.flags.gCancelVerify = false;
-  programmer.flags.gVerifying = true;
+  OperationControl control(session.programmer);
+  CliProgressView view(session.console, session.programmer, session.host);
   cancelOnInterrupt(session);
-  if (fast) {
-    FastVerifyHC(programmer, view);
-  } else {
-    FullVerifyHC(programmer, view);
-  }
+  const OperationResult result = control.verify(view, fast ? VerifyStrength::Fast : VerifyStrength::Full);
   endOperation(session);
 
-  // A pass the user let run over its differences still returns true; only a clean one is identical.
-  const int code = verificationOutcome(session);
-  if (code == kExitSuccess) session.prompter.ask(PageTexts::kContentsIdentical, PromptIcon::Information);
-  CloseCommPort(programmer);
-  return code;
+  control.announce(result);
+  CloseCommPort(session.programmer);
+  return exitCodeFor(session, result);
 }

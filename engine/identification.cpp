@@ -45,20 +45,23 @@ bool QueryHCVersion(Programmer& programmer, std::string& typeName, int16_t& majo
   // Without an answer there is no CSUM to look up: a table row with an empty key must not
   // name a hand control that never spoke.
   if (!gotStatus || !pinged) return false;
+  programmer.hc.answered = true;
   programmer.hc.gHCCsum = status.substr(kStatusCsumAt, 4);
   return lookup(programmer.versions, programmer.hc.gHCCsum, typeName, major, minor);
 }
 
-void RefreshHCStatus(Programmer& programmer) {
+bool RefreshHCStatus(Programmer& programmer) {
   programmer.hc.setUnknown();
-  if (programmer.settings.gComPort.empty()) return;
+  if (programmer.settings.gComPort.empty()) return false;
   std::string typeName;
   int16_t major = 0;
   int16_t minor = 0;
-  if (!QueryHCVersion(programmer, typeName, major, minor)) return;
-  programmer.hc.gHCType = typeName;
-  programmer.hc.gHCMajor = major;
-  programmer.hc.gHCMinor = minor;
+  if (QueryHCVersion(programmer, typeName, major, minor)) {
+    programmer.hc.gHCType = typeName;
+    programmer.hc.gHCMajor = major;
+    programmer.hc.gHCMinor = minor;
+  }
+  return programmer.hc.answered;
 }
 
 std::string GetStatusText(Programmer& programmer) {

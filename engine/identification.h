@@ -15,8 +15,9 @@ bool LookupFileVersion(Programmer& programmer, std::string& typeName, int16_t& m
 bool QueryHCVersion(Programmer& programmer, std::string& typeName, int16_t& major, int16_t& minor);
 
 // Sets the hand control's identity to "Unknown", 0, 0 and then, when a port is chosen and the
-// hand control is identified, to what QueryHCVersion found.
-void RefreshHCStatus(Programmer& programmer);
+// hand control is identified, to what QueryHCVersion found. True when the hand control
+// answered the status query (its release may still be unknown to the version table).
+bool RefreshHCStatus(Programmer& programmer);
 
 // The status report of file and hand control, lines ending in CR LF. Talks to nobody.
 std::string GetStatusText(Programmer& programmer);

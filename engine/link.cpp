@@ -36,6 +36,7 @@ void HandControlLink::showProgrammingModeInstructions() {
 
 bool HandControlLink::openPort(const std::string& comName) {
   if (m_port.isOpen()) m_port.close();
+  m_comName = comName;
   m_port.setPortName(comName);
   m_port.setSettings("19200,N,8,1");
   m_port.setBufferSizes(4096, 4096);
@@ -48,6 +49,11 @@ bool HandControlLink::openPort(const std::string& comName) {
 
 void HandControlLink::closePort() {
   if (m_port.isOpen()) m_port.close();
+}
+
+bool HandControlLink::reopenIfLost() {
+  if (!m_port.linkLost()) return m_port.isOpen();
+  return openPort(m_comName);
 }
 
 bool HandControlLink::writeBytes(const uint8_t* data, int size) {
@@ -82,8 +88,8 @@ void HandControlLink::discardInput() {
 bool HandControlLink::ReadResponse(int timeoutMs, std::string& reply) {
   const int64_t waitStart = m_host.tickCount();
   reply.clear();
-  // Nothing arrives on a closed port; waiting out the time-out would only stall the caller.
-  while (m_port.isOpen()) {
+  // Nothing arrives on a closed or lost port; waiting out the time-out would only stall the caller.
+  while (m_port.isOpen() && !m_port.linkLost()) {
     m_host.processEvents();
     uint8_t byte = 0;
     if (m_port.bytesWaiting() > 0 && m_port.read(&byte, 1) == 1) {
@@ -96,6 +102,7 @@ bool HandControlLink::ReadResponse(int timeoutMs, std::string& reply) {
     }
     if (m_host.tickCount() - timeoutStart(waitStart) >= timeoutMs) break;
   }
+  if (m_port.linkLost()) return false;
   m_host.sleep(kRetryPauseMs);
   discardInput();
   return false;
@@ -112,6 +119,7 @@ bool HandControlLink::SendCommand(const std::string& command, int replyLength, i
     }
     if (replyLength == -1) return true;
     if (ReadResponse(timeoutMs, reply) && static_cast<int>(reply.size()) == replyLength) return true;
+    if (m_port.linkLost()) return false;  // another attempt cannot reach anybody
     m_host.processEvents();
     m_host.sleep(kRetryPauseMs);
   }

@@ -26,6 +26,10 @@ class HandControlLink {
   static constexpr int kBlockSize = 256;
   static constexpr int kBaudRate = 19200;
   using Block = std::array<uint8_t, kBlockSize>;
+  // What the user is told when the line went away in the middle of an operation.
+  static constexpr const char* kLinkLostMessage =
+      "The connection to the hand control was lost.\r\n\r\n"
+      "Check the cable and the USB adapter, then try again.";
   // Shows the programming-mode instructions modally and returns once the user closed them.
   using InstructionsWindow = std::function<void()>;
 
@@ -44,6 +48,12 @@ class HandControlLink {
   SerialOpenError lastOpenError() const { return m_port.lastOpenError(); }
   void closePort();
   bool isOpen() const { return m_port.isOpen(); }
+  // True once the hand control's line went away while open (cable pulled, adapter unplugged):
+  // every exchange then fails at once, without waiting out its time-out.
+  bool linkLost() const { return m_port.linkLost(); }
+  // After a lost line, opens the port named at the last openPort() again, so that a replugged
+  // adapter works without a trip back to the port page. True when the port is usable.
+  bool reopenIfLost();
 
   // Empties the receive side, writes `command` and, unless `replyLength` is -1 (send only),
   // waits up to `timeoutMs` for a "#"-terminated reply of exactly `replyLength` characters.
@@ -91,6 +101,7 @@ class HandControlLink {
   Host& m_host;
   Prompter& m_prompter;
   InstructionsWindow m_instructions;
+  std::string m_comName;  // what the last openPort() opened
   // When the line has carried everything written so far, in microseconds of tickCount().
   int64_t m_lineFreeAtUs = 0;
   // The last time our output queue was seen to change, and the size it had then.

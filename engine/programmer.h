@@ -6,6 +6,7 @@
 
 #include "engine/firmwareimage.h"
 #include "engine/operationflags.h"
+#include "engine/operationreport.h"
 #include "settings/appsettings.h"
 #include "settings/versiontable.h"
 
@@ -17,21 +18,15 @@ struct HandControlIdentity {
   int16_t gHCMajor = 0;
   int16_t gHCMinor = 0;
   std::string gHCCsum;  // the CSUM last read from the hand control; kept when a query fails
+  bool answered = false;  // the last status query got its reply (the release may be unknown)
 
   // Not identified: "Unknown", 0, 0 (the CSUM last read stays, so the user can quote it).
   void setUnknown() {
     gHCType = "Unknown";
     gHCMajor = 0;
     gHCMinor = 0;
+    answered = false;
   }
-};
-
-// What the last verification (or programming's verify phase) found, for callers that report
-// more than the message boxes do (the program page, a command-line front end).
-struct VerificationReport {
-  bool completed = false;               // every selected block was compared
-  int blocksCompared = 0;
-  std::vector<uint32_t> differingBlocks;  // image addresses of the blocks found different
 };
 
 // The program-wide state of the updater: settings, version table, operation flags, the chosen

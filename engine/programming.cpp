@@ -17,9 +17,11 @@ constexpr char kCancelQuestion[] =
     "Cancelling Programming at this stage would leave the device in Program mode\r\n"
     "making the firmware unusable until reprogrammed!\r\n\r\n"
     "Are you sure you want to Cancel Programming?";
+constexpr char kUnfinishedFirmware[] =
+    "The hand control's firmware is incomplete: program it again before you use it.";
 
 // What a step of the write phase leaves to do.
-enum class Next { GoOn, Cancelled, GaveUp, NoResponse };
+enum class Next { GoOn, Cancelled, GaveUp, NoResponse, LinkLost };
 
 // The write phase of one programming run, with what it needs at hand.
 class WritePhase {
@@ -34,12 +36,12 @@ class WritePhase {
 
   Next run() {
     ShowProgress(kEraseCaption, 0, m_programmer, m_view, m_host);
-    if (!m_link.EraseFlash()) return Next::NoResponse;
+    if (!m_link.EraseFlash()) return silence();
     for (int bank = 0; bank < FirmwareImage::kBanks; ++bank) {
-      if (!m_link.selectPage(2 * bank + 1)) return Next::NoResponse;
+      if (!m_link.selectPage(2 * bank + 1)) return silence();
       if (Next next = writeHalf(bank, 0, 255); next != Next::GoOn) return next;
       if (cancelConfirmed()) return Next::Cancelled;
-      if (!m_link.selectPage(2 * bank)) return Next::NoResponse;
+      if (!m_link.selectPage(2 * bank)) return silence();
       if (Next next = writeHalf(bank, 384, 511); next != Next::GoOn) return next;
     }
     return Next::GoOn;
@@ -73,6 +75,7 @@ class WritePhase {
       }
       std::string reply;
       if (m_link.ReadResponse(5000, reply)) return Next::GoOn;
+      if (m_link.linkLost()) return Next::LinkLost;  // retrying cannot reach it
       const std::string question =
           "An Error occurred Programming Data at Block: " + std::to_string(searchStart) +
           "\r\n\r\nYou may be able to recover by Retrying.\r\n\r\n"
@@ -83,6 +86,9 @@ class WritePhase {
       m_host.processEvents();
     }
   }
+
+  // Why an exchange went unanswered: the hand control was silent, or its line is gone.
+  Next silence() const { return m_link.linkLost() ? Next::LinkLost : Next::NoResponse; }
 
   // The cancel check: when the user asked to cancel, confirms it. True when programming is to
   // end; on No the request is dropped and the Cancel button works again.
@@ -108,21 +114,27 @@ class WritePhase {
 
 }  // namespace
 
-bool ProgramHC(Programmer& programmer, ProgressView& view) {
+WriteEnd programHandControl(Programmer& programmer, ProgressView& view) {
   OperationFlags& flags = programmer.flags;
   flags.gCancelProgram = false;
   programmer.gProgressTotal = FirmwareImage::kSize;
   programmer.lastVerification = {};
 
+  Prompter& prompter = programmer.link->prompter();
   switch (WritePhase(programmer, view).run()) {
     case Next::GoOn:
       break;
     case Next::NoResponse:
-      programmer.link->prompter().ask("No response from HC", PromptIcon::Exclamation);
-      return false;
+      prompter.ask("No response from HC", PromptIcon::Exclamation);
+      return WriteEnd::NoResponse;
+    case Next::LinkLost:
+      prompter.ask(std::string(HandControlLink::kLinkLostMessage) + "\r\n\r\n" + kUnfinishedFirmware,
+                   PromptIcon::Exclamation);
+      return WriteEnd::LinkLost;
     case Next::Cancelled:
+      return WriteEnd::CancelledByUser;
     case Next::GaveUp:
-      return false;
+      return WriteEnd::GaveUpRun;
   }
 
   flags.gProgramming = false;
@@ -140,5 +152,9 @@ bool ProgramHC(Programmer& programmer, ProgressView& view) {
     ShowProgress(kCompleteCaption, static_cast<uint32_t>(programmer.gProgressTotal), programmer, view,
                  programmer.link->host());
   }
-  return true;
+  return WriteEnd::Written;
+}
+
+bool ProgramHC(Programmer& programmer, ProgressView& view) {
+  return programHandControl(programmer, view) == WriteEnd::Written;
 }

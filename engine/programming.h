@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/operationreport.h"
+
 class ProgressView;
 struct Programmer;
 
@@ -19,4 +21,8 @@ struct Programmer;
 // user gave up a failing run, or the user cancelled programming ("Programming cancelled by
 // user"). gProgramming is cleared and gVerifying set when the write phase ends; the caller
 // resets both afterwards. The port must be open and the image loaded.
+// A lost line ends it at once, without a retry question, with one message naming the cause.
 bool ProgramHC(Programmer& programmer, ProgressView& view);
+
+// ProgramHC, telling how the write phase ended (Written: ProgramHC's true).
+WriteEnd programHandControl(Programmer& programmer, ProgressView& view);

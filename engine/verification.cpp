@@ -50,7 +50,7 @@ class VerifyPass {
         }
       }
     }
-    report.completed = true;
+    report.end = VerifyEnd::Completed;
     return VerifyEnd::Completed;
   }
 
@@ -66,6 +66,7 @@ class VerifyPass {
     const uint8_t* expected = m_programmer.FirmwareImage.block(bank, block);
     bool same = false;
     while (!readAndCompare(address, expected, selectPage, same)) {
+      if (m_link.linkLost()) return VerifyEnd::LinkLost;  // no retry can reach it
       // A retry selects the page again when this block was to select it.
       if (m_prompter.ask("Error Verifying Data at " + where(bank, block), PromptIcon::Exclamation,
                          PromptButtons::RetryCancel) != PromptAnswer::Retry) {
@@ -95,10 +96,20 @@ class VerifyPass {
   }
 
   VerifyEnd stop(VerifyEnd end) {
-    m_prompter.ask(
-        end == VerifyEnd::CancelledByButton ? "Verify cancelled by user" : "Verify Cancelled by User",
-        PromptIcon::Exclamation);
+    m_programmer.lastVerification.end = end;
+    m_prompter.ask(stopMessage(end), PromptIcon::Exclamation);
     return end;
+  }
+
+  static const char* stopMessage(VerifyEnd end) {
+    switch (end) {
+      case VerifyEnd::CancelledByButton:
+        return "Verify cancelled by user";
+      case VerifyEnd::LinkLost:
+        return HandControlLink::kLinkLostMessage;
+      default:
+        return "Verify Cancelled by User";
+    }
   }
 
   Programmer& m_programmer;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/operationreport.h"
+
 class ProgressView;
 struct Programmer;
 
@@ -7,21 +9,15 @@ struct Programmer;
 // whole block read back ("@@6").
 enum class VerifyStrength { Fast, Full };
 
-// How a pass over the blocks ended.
-enum class VerifyEnd {
-  Completed,          // every selected block was compared (differences passed over included)
-  CancelledByButton,  // the frame's Cancel button (gCancelVerify): "Verify cancelled by user"
-  StoppedByUser,      // Cancel on a failed read, or No on a difference: "Verify Cancelled by User"
-};
-
 // The comparison shared by both verifications and by programming's verify phase. For bank 0 to 7,
 // low half (blocks 0-255) then high half (384-511): every block of bank 0, the non-blank blocks of
 // banks 1-7, each read from the hand control (the first of a half after a page select) and
 // compared with the image. Checks gCancelVerify before and after the blank test of each block.
 // A failed read asks Retry/Cancel, a difference asks Continue? Yes/No. When stopped it shows the
-// stop message. Progress goes to `view` as "Verifying Hand Control : n%" from 0 %; the 100 %
-// line is the caller's. programmer.lastVerification says what was found.
-// The port must be open, the hand control in its bootloader and the image loaded.
+// stop message; a lost line is not retried and shows the lost-connection message instead. Progress goes to
+// `view` as "Verifying Hand Control : n%" from 0 %; the 100 % line is the caller's.
+// programmer.lastVerification says what was found. The port must be open, the hand control in its bootloader
+// and the image loaded.
 VerifyEnd verifyBlocks(Programmer& programmer, ProgressView& view, VerifyStrength strength);
 
 // Compares block sums. Sets gVerifying, clears gProgramming. True when every selected block was

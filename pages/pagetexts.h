@@ -8,13 +8,6 @@ inline constexpr const char* kNotSupported =
     "Warning: Firmware file is not supported with this version of the program.\r\n\r\n"
     "You may want to go back and click on Web Updates to download a more current version.\r\n\r\n"
     "Do you wish to proceed anyhow?";
-inline constexpr const char* kProgrammingComplete =
-    "Programming Complete\r\n\r\n"
-    "After exiting Pylorn, turn the scope power off and then back on.\r\n"
-    "The Hand Control should now be updated and ready to go.\r\n"
-    "Check the Hand Control Version using the Utilities menu.";
-inline constexpr const char* kContentsIdentical =
-    "Contents are Identical";
 inline constexpr const char* kInstructionsCaption =
     "Hand Control not in programming mode";
 inline constexpr const char* kInstructionsText =

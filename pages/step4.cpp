@@ -8,8 +8,8 @@
 
 #include "engine/identification.h"
 #include "engine/link.h"
+#include "engine/operationcontrol.h"
 #include "engine/programmer.h"
-#include "engine/programming.h"
 #include "pages/pagelook.h"
 #include "pages/pageprogressview.h"
 #include "wizard/wizard.h"
@@ -86,14 +86,11 @@ void Step4::endOperation() {
   CWizard& frame = wizard();
   frame.SetCaption(frameCaption());
   frame.cmdTerminate().setEnabled(true);
-  m_state.flags.gProgramming = false;
-  m_state.flags.gVerifying = false;
   frame.cmdTerminate().setCaption("Finish");
 }
 
 bool Step4::handControlAnswers() {
-  if (m_state.link && m_state.link->PingHC()) return true;
-  if (m_state.link) m_state.link->showProgrammingModeInstructions();
+  if (OperationControl(m_state).handControlAnswers()) return true;
   setBusy(false);
   return false;
 }
@@ -109,21 +106,17 @@ void Step4::cmdRefresh_Click() {
 void Step4::cmdProgram_Click() {
   setBusy(true);
   if (!handControlAnswers()) return;
-  m_state.flags.gProgramming = true;
   wizard().cmdTerminate().setCaption("Cancel");
 
+  OperationControl control(m_state);
   PageProgressView view(*m_lblPacifier, *m_progressBar, wizard());
-  const bool result = ProgramHC(m_state, view);
+  const OperationResult result = control.program(view);
 
   endOperation();
   showDeterminingStatus();
-  RefreshHCStatus(m_state);
+  control.refreshStatus();
   setStatusText(GetStatusText(m_state));
-  // A verify phase that found the hand control different from the file is no success to
-  // announce: the user has been shown each difference.
-  const bool written = result && !m_state.flags.gCancelProgram;
-  if (written && m_state.lastVerification.differingBlocks.empty()) {
-    m_state.link->prompter().ask(kProgrammingComplete, PromptIcon::Information);
+  if (control.announce(result)) {
     showDeterminingStatus();
     setStatusText(GetStatusText(m_state));
     m_state.link->host().processEvents();
@@ -155,22 +148,16 @@ void Step4::cmdVerify_Click() {
     setBusy(false);
     return;
   }
-  m_state.flags.gVerifying = true;
   wizard().cmdTerminate().setCaption("Cancel");
 
+  OperationControl control(m_state);
   PageProgressView view(*m_lblPacifier, *m_progressBar, wizard());
-  const bool result =
-      *strength == VerifyStrength::Fast ? FastVerifyHC(m_state, view) : FullVerifyHC(m_state, view);
+  const OperationResult result = control.verify(view, *strength);
 
   endOperation();
-  m_state.flags.gCancelVerify = false;
   showDeterminingStatus();
   setStatusText(GetStatusText(m_state));
-  // Differences the user chose to pass over do not make the contents identical.
-  if (result && m_state.lastVerification.differingBlocks.empty()) {
-    m_state.link->prompter().ask(kContentsIdentical, PromptIcon::Information);
-    m_state.link->host().processEvents();
-  }
+  if (control.announce(result)) m_state.link->host().processEvents();
   resetProgress();
   setBusy(false);
 }

@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "engine/operationcontrol.h"
 #include "engine/verification.h"
 #include "wizard/wizardpagewidget.h"
-#include "pages/pagetexts.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -26,8 +26,8 @@ class Step4 : public WizardPageWidget {
       "Click on Begin Programming to upgrade the hand control.\r\n\r\n"
       "Click on Verify Firmware to confirm that the firmware is programmed correctly.";
   static constexpr const char* kDeterminingStatus = "Determining Status ...";
-  static constexpr const char* kProgrammingComplete = PageTexts::kProgrammingComplete;
-  static constexpr const char* kContentsIdentical = PageTexts::kContentsIdentical;
+  static constexpr const char* kProgrammingComplete = OperationControl::kProgrammingComplete;
+  static constexpr const char* kContentsIdentical = OperationControl::kContentsIdentical;
 
   // `state` must outlive the page; its link talks to the hand control.
   Step4(IWizardController& controller, Programmer& state);
@@ -56,7 +56,7 @@ class Step4 : public WizardPageWidget {
   void setStatusText(const std::string& text);
   void showDeterminingStatus();
   void resetProgress();
-  // Back to idle after an operation: frame title, terminate button "Finish" and enabled, flags.
+  // Back to idle after an operation: frame title, terminate button "Finish" and enabled.
   void endOperation();
   // Pings the hand control; when it is silent, shows the programming-mode instructions and
   // returns to idle. True when it answered.

@@ -34,6 +34,10 @@ class SerialPort {
   virtual bool write(const uint8_t* data, int size) = 0;
   // Bytes written but not yet handed to the line (our queue and the driver's).
   virtual int bytesToWrite() = 0;
-  // Waits up to `ms` milliseconds for received bytes; true when some wait. May return early.
+  // Waits up to `ms` milliseconds for received bytes; true when some wait. May return early,
+  // and returns at once when the line is lost.
   virtual bool waitReadable(int ms) = 0;
+  // True once the device has gone away while open (hang-up, I/O error, adapter unplugged):
+  // nothing will come from it or reach it again until it is opened anew.
+  virtual bool linkLost() const = 0;
 };

@@ -153,11 +153,23 @@ bool QtSerialPort::open() {
     return false;
   }
   if (m_softwareFlow) requireXonToRestart(static_cast<int>(m_port.handle()));
+  m_lost = false;
   return true;
 }
 
 void QtSerialPort::close() {
   if (m_port.isOpen()) m_port.close();
+  m_lost = false;
+}
+
+bool QtSerialPort::noteLostLine() {
+  if (m_lost || m_port.error() == QSerialPort::NoError) return m_lost;
+  // Qt files a full output queue (EAGAIN) under the same error as a vanished device; only the
+  // line itself tells a hang-up from a busy moment.
+  m_port.clearError();
+  pollfd line{static_cast<int>(m_port.handle()), POLLIN | POLLOUT, 0};
+  if (::poll(&line, 1, 0) > 0 && (line.revents & (POLLERR | POLLHUP | POLLNVAL))) m_lost = true;
+  return m_lost;
 }
 
 bool QtSerialPort::isOpen() const { return m_port.isOpen(); }
@@ -169,10 +181,11 @@ void QtSerialPort::pull() {
   if (::ioctl(static_cast<int>(m_port.handle()), FIONREAD, &inDriver) == 0 && inDriver > 0) {
     m_port.waitForReadyRead(0);
   }
+  noteLostLine();
 }
 
 int QtSerialPort::bytesWaiting() {
-  if (!m_port.isOpen()) return 0;
+  if (!m_port.isOpen() || m_lost) return 0;
   if (m_port.bytesAvailable() == 0) pull();
   return static_cast<int>(m_port.bytesAvailable());
 }
@@ -184,10 +197,13 @@ int QtSerialPort::read(uint8_t* data, int maxBytes) {
 }
 
 bool QtSerialPort::write(const uint8_t* data, int size) {
-  if (!m_port.isOpen()) return false;
-  if (m_port.write(reinterpret_cast<const char*>(data), size) != size) return false;
+  if (!m_port.isOpen() || m_lost) return false;
+  if (m_port.write(reinterpret_cast<const char*>(data), size) != size) {
+    noteLostLine();
+    return false;
+  }
   m_port.flush();
-  return true;
+  return !noteLostLine();
 }
 
 int QtSerialPort::bytesToWrite() {
@@ -200,6 +216,7 @@ int QtSerialPort::bytesToWrite() {
 
 bool QtSerialPort::waitReadable(int ms) {
   if (m_port.isOpen() && m_port.bytesAvailable() > 0) return true;
+  if (m_lost) return false;
   QElapsedTimer clock;
   clock.start();
   for (qint64 left = ms; m_port.isOpen() && left > 0; left = ms - clock.elapsed()) {
@@ -208,7 +225,12 @@ bool QtSerialPort::waitReadable(int ms) {
     if (m_port.bytesToWrite() > 0) line.events |= POLLOUT;
     const int ready = ::poll(&line, 1, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || (line.revents & (POLLERR | POLLHUP | POLLNVAL))) break;
+    if (ready > 0 && (line.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+      // The device went away (cable pulled, adapter unplugged): nothing more will come.
+      m_lost = true;
+      return false;
+    }
+    if (ready <= 0) break;
     if (line.revents & POLLOUT) m_port.flush();
     if (line.revents & POLLIN) {
       pull();

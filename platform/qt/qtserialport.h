@@ -28,6 +28,7 @@ class QtSerialPort : public SerialPort {
   bool write(const uint8_t* data, int size) override;
   int bytesToWrite() override;
   bool waitReadable(int ms) override;
+  bool linkLost() const override { return m_lost; }
 
   // The device path the last setPortName() chose.
   const std::string& devicePath() const { return m_devicePath; }
@@ -35,6 +36,8 @@ class QtSerialPort : public SerialPort {
  private:
   // Moves whatever the driver has received into our buffer, without waiting.
   void pull();
+  // Marks the line lost when Qt saw the device fail; true when it is lost.
+  bool noteLostLine();
 
   QSerialPort m_port;
   std::string m_devicePath;
@@ -45,6 +48,7 @@ class QtSerialPort : public SerialPort {
   bool m_softwareFlow = false;
   int m_inputBufferSize = 4096;
   SerialOpenError m_openError = SerialOpenError::None;
+  bool m_lost = false;
 };
 
 // A port of the port list that exists on this machine.

@@ -10,6 +10,7 @@
 #include "cli/console.h"
 #include "cliprocess.h"
 #include "engine/hcsimprocess.h"
+#include "engine/link.h"
 #include "pages/hcerror.h"
 
 namespace {
@@ -133,6 +134,45 @@ TEST_F(CliOnHandControl, SilentHandControlGetsTheProgrammingModeInstructions) {
   }
   const CliRun status(inFolder({"status", "--port", "COM1"}));
   EXPECT_EQ(status.exitCode, 3);
+}
+
+// The adapter is pulled out in the middle: one message naming the cause, no retry question, no
+// "cancelled by user", exit 3.
+TEST_F(CliOnHandControl, ALostLineEndsTheOperationWithExit3) {
+  knowRelease();
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    const char* hangUpAfter;  // commands the hand control answers before the line goes
+  };
+  const std::vector<Row> rows = {
+      {"program, in the write phase", {"program", image, "--port", "COM1"}, "6"},
+      {"program, in the verify phase", {"program", image, "--port", "COM1"}, "40"},
+      {"full verify", {"verify", image, "--port", "COM1"}, "8"},
+      {"fast verify", {"verify", image, "--port", "COM1", "--fast"}, "8"},
+  };
+  const std::string lost = Console::plainLines(HandControlLink::kLinkLostMessage);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(
+        hcsim.start({"--image", image, "--erase-ms", "50", "--hang-up-after-commands", row.hangUpAfter}));
+    const CliRun run(inFolder(row.args));
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_NE(run.errors().find(lost), std::string::npos) << run.errors();
+    EXPECT_EQ(run.errors().find("Retry"), std::string::npos) << run.errors();
+    EXPECT_EQ(run.errors().find("ancelled by"), std::string::npos) << run.errors();
+    EXPECT_EQ(run.output().find("Complete\n"), std::string::npos) << run.output();
+    EXPECT_EQ(run.output().find("Identical"), std::string::npos) << run.output();
+    hcsim.stop();
+  }
+}
+
+TEST_F(CliOnHandControl, StatusWithoutAReplyExits3) {
+  ASSERT_TRUE(hcsim.start({"--image", image, "--status-length", "94"}));
+  const CliRun run(inFolder({"status", "--port", "COM1"}));
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_NE(run.output().find("Version: Unknown"), std::string::npos) << run.output();
+  EXPECT_NE(run.errors().find("did not send its status"), std::string::npos) << run.errors();
 }
 
 TEST_F(CliOnHandControl, PortThatCannotBeOpened) {

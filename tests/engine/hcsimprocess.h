@@ -26,7 +26,8 @@ class HcsimProcess {
                                      "--log",   path("log"), "--dump", path("flash.bin")};
     args.insert(args.end(), options.begin(), options.end());
     // hcsim prints its terminal's path; we wait for the ready file instead, which it writes once
-    // the terminal and its link exist.
+    // the terminal and its link exist (an earlier run's file must not count).
+    std::filesystem::remove(path("ready"));
     return m_process.start(args) && waitForFile(path("ready"));
   }
 

@@ -91,7 +91,7 @@ TEST(ProgrammingRuns, RunsSentForATableOfImages) {
     selects.push_back("@@101XXXXXX");
     EXPECT_EQ(writePhaseSelects(t), selects);
     EXPECT_EQ(static_cast<int>(t.commandsStartingWith("@@8").size()), row.sums);
-    EXPECT_TRUE(t.programmer.lastVerification.completed);
+    EXPECT_TRUE(t.programmer.lastVerification.completed());
     EXPECT_TRUE(t.programmer.lastVerification.differingBlocks.empty()) << "blocks 256-383 are never compared";
     EXPECT_TRUE(t.flashMatchesProgrammedBlocks());
     EXPECT_TRUE(t.prompter.prompts().empty());

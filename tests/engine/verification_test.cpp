@@ -68,7 +68,7 @@ TEST_F(Verification, DifferenceAnsweredNoStops) {
     EXPECT_EQ(loggedCommands().back(), readPrefix(strength) + "820001XX")
         << "nothing read after the difference";
     EXPECT_EQ(programmer.flags.gCancelVerify, strength == VerifyStrength::Full);
-    EXPECT_FALSE(programmer.lastVerification.completed);
+    EXPECT_FALSE(programmer.lastVerification.completed());
   }
 }
 
@@ -85,7 +85,7 @@ TEST_F(Verification, YesToEveryDifferenceFinishesTrue) {
     EXPECT_EQ(
         programmer.lastVerification.differingBlocks,
         (std::vector<uint32_t>{FirmwareImage::blockAddress(0, 3), FirmwareImage::blockAddress(1, 390)}));
-    EXPECT_TRUE(programmer.lastVerification.completed);
+    EXPECT_TRUE(programmer.lastVerification.completed());
     EXPECT_EQ(view.texts.back(), "Verifying Hand Control : 100%");
   }
 }
@@ -150,6 +150,23 @@ TEST_F(Verification, CancelButtonStopsBeforeTheNextBlock) {
     EXPECT_FALSE(Verify(strength));
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Verify cancelled by user"});
     EXPECT_EQ(loggedCommands().back(), readPrefix(strength) + "020001XX");
+  }
+}
+
+TEST_F(Verification, ALostLineStopsAtOnceAndSaysSo) {
+  for (VerifyStrength strength : kStrengths) {
+    SCOPED_TRACE(name(strength));
+    prompter.clear();
+    sim.plugBackIn();
+    ASSERT_TRUE(link.reopenIfLost());
+    after(readPrefix(strength) + "020001XX", [this] { sim.hangUpAfterCommands(0); });
+    const int64_t took = timed([&] { EXPECT_FALSE(Verify(strength)); });
+
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{HandControlLink::kLinkLostMessage})
+        << "neither a retry question nor a cancel the user never asked for";
+    EXPECT_EQ(programmer.lastVerification.end, VerifyEnd::LinkLost);
+    EXPECT_FALSE(programmer.flags.gCancelVerify);
+    EXPECT_LT(took, 2000) << "no time-out is waited out on a dead line";
   }
 }
 

@@ -37,6 +37,7 @@ class FolderPort : public SerialPort {
   bool write(const uint8_t* data, int size) override { return m_port.write(data, size); }
   int bytesToWrite() override { return m_port.bytesToWrite(); }
   bool waitReadable(int ms) override { return m_port.waitReadable(ms); }
+  bool linkLost() const override { return m_port.linkLost(); }
 
  private:
   std::string m_folder;

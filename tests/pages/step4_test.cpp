@@ -324,6 +324,75 @@ TEST_F(ProgramPage, DifferencesPassedOverAreNotAnnouncedAsSuccess) {
   expectIdle();
 }
 
+// "Programming Complete" means the verify phase compared every block and found each the same.
+TEST_F(ProgramPage, AVerifyPhaseThatDidNotFinishIsNotAnnouncedAsComplete) {
+  struct Row {
+    const char* name;
+    std::function<void()> atFirstSum;  // what happens once the first block sum was asked for
+    std::vector<PromptAnswer> answers;
+    std::vector<std::string> texts;
+  };
+  const std::string readError = "Error Verifying Data at Bank: 0, Block: 1";
+  const std::vector<Row> rows = {
+      {"block sums never come back, read failure cancelled",
+       [this] { sim.silence(); },
+       {PromptAnswer::Cancel},
+       {readError, "Verify Cancelled by User"}},
+      {"Cancel clicked during the verify phase",
+       [this] { terminate()->click(); },
+       {},
+       {"Verify cancelled by user"}},
+      {"the line goes away during the verify phase",
+       [this] { sim.hangUpAfterCommands(0); },
+       {},
+       {HandControlLink::kLinkLostMessage}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    prompter.clear();
+    sim.clearFaults();
+    sim.plugBackIn();
+    ASSERT_TRUE(link.reopenIfLost());
+    after(
+        "@@80000"
+        "01XX",
+        row.atFirstSum);
+    for (PromptAnswer answer : row.answers) prompter.answer(answer);
+    step4->cmdProgram()->click();
+
+    EXPECT_EQ(prompter.texts(), row.texts);
+    EXPECT_EQ(terminateState(), (ButtonState{"Finish", true}));
+    expectIdle();
+  }
+}
+
+TEST_F(ProgramPage, ALostLineEndsProgrammingAtOnceWithOneMessage) {
+  int64_t messageAt = -1, lostAt = -1;
+  sim.onCommandDone([&, done = false](const CommandRecord& record) mutable {
+    if (done || !record.isRun()) return;
+    done = true;
+    sim.hangUpAfterCommands(0);
+    lostAt = host.tickCount();
+  });
+  prompter.onShow([&](const Prompt&) { messageAt = host.tickCount(); });
+  step4->cmdProgram()->click();
+
+  ASSERT_EQ(prompter.prompts().size(), 1u) << "no retry question for a line that is gone";
+  EXPECT_EQ(prompter.last().text.rfind(HandControlLink::kLinkLostMessage, 0), 0u) << prompter.last().text;
+  EXPECT_NE(prompter.last().text.find("program it again"), std::string::npos);
+  EXPECT_LT(messageAt - lostAt, 2000) << "noticed within two seconds";
+  EXPECT_NE(status().find("Version: Unknown"), std::string::npos) << status();
+  expectIdle();
+
+  // The adapter is plugged back in: the next click opens the port again and programs.
+  sim.plugBackIn();
+  sim.onCommandDone({});
+  prompter.clear();
+  step4->cmdProgram()->click();
+  EXPECT_EQ(prompter.texts(), std::vector<std::string>{Step4::kProgrammingComplete});
+  EXPECT_TRUE(flashHoldsTheFile());
+}
+
 TEST_F(ProgramPage, RefreshStatusQueriesTheHandControlAgain) {
   sim.loadImage(file);
   EXPECT_NE(status().find("Version: 2.05"), std::string::npos);

@@ -71,10 +71,12 @@ void Bootloader::clearFaults() {
   m_corrupt.clear();
   m_flipOnWrite.clear();
   m_strayBefore.clear();
+  m_hangUpAfter = -1;
 }
 
 BootloaderAction Bootloader::receive(uint8_t byte, int64_t nowUs) {
   m_nowUs = nowUs;
+  if (m_hungUp) return {};
   if (m_runRemaining > 0) return takeRunByte(byte);
   // A command starts with "@@"; anything else between commands is line noise.
   if (m_command.size() < 2 && byte != '@') {
@@ -98,6 +100,11 @@ BootloaderAction Bootloader::execute(const std::string& command) {
   m_log.push_back(record);
   m_recordPending = true;
   CommandRecord& logged = m_log.back();
+  if (m_hangUpAfter >= 0 && ++m_commandsReceived > m_hangUpAfter) {
+    m_hungUp = true;
+    recordDone();
+    return {};
+  }
 
   const char opcode = command[2];
   const int offset = hexValue(command.substr(3, 4));

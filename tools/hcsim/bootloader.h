@@ -89,6 +89,17 @@ class Bootloader {
   void corruptBlock(uint32_t address) { m_corrupt.insert(address & ~0xFFu); }   // reads/sums differ
   void flipOnWrite(uint32_t address) { m_flipOnWrite.insert(address); }  // this byte is stored inverted
   void strayBytesBeforeReplies(std::string bytes) { m_strayBefore = std::move(bytes); }
+  // The cable is pulled when the (n+1)-th command from now arrives: that command and everything
+  // after it are lost, and the line reports a hang-up (-1: never).
+  void hangUpAfterCommands(int n) {
+    m_hangUpAfter = n;
+    m_commandsReceived = 0;
+  }
+  bool hungUp() const { return m_hungUp; }
+  void plugBackIn() {
+    m_hungUp = false;
+    m_hangUpAfter = -1;
+  }
   void clearFaults();
 
  private:
@@ -125,6 +136,9 @@ class Bootloader {
   std::set<uint32_t> m_corrupt;
   std::set<uint32_t> m_flipOnWrite;
   std::string m_strayBefore;
+  int m_hangUpAfter = -1;
+  int m_commandsReceived = 0;
+  bool m_hungUp = false;
 };
 
 // Image address of (page, offset), the inverse of the page mapping.

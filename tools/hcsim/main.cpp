@@ -39,6 +39,7 @@ const char kUsage[] =
     "  --silent  --drop-every N  --status-length N  --no-terminator  --lower-case\n"
     "  --unacknowledged-runs N (-1: all)  --corrupt-block ADDR  --flip-on-write ADDR\n"
     "  --stray-hex HEX        bytes sent before every reply\n"
+    "  --hang-up-after-commands N   close the terminal when command N+1 arrives (a pulled cable)\n"
     "  hcsim --make-image FILE --csum HHHH [--seed N]   write a sample firmware image and exit\n";
 
 struct Options {
@@ -50,6 +51,7 @@ struct Options {
   long csum = -1;
   unsigned seed = 1;
   bool silent = false, noTerminator = false, lowerCase = false;
+  int hangUpAfter = -1;
   int dropEvery = 0, statusLength = Bootloader::kStatusLength, unacknowledgedRuns = 0;
   std::vector<uint32_t> corruptBlocks, flipOnWrite;
 };
@@ -117,6 +119,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
       {"corrupt-block", true, address(options.corruptBlocks)},
       {"flip-on-write", true, address(options.flipOnWrite)},
       {"stray-hex", true, text(options.strayHex)},
+      {"hang-up-after-commands", true, number(options.hangUpAfter)},
       {"make-image", true, text(options.makeImage)},
       {"csum", true, number(options.csum, 16)},
       {"seed", true, number(options.seed)},
@@ -196,6 +199,7 @@ bool configure(const Options& options, Bootloader& device) {
   device.omitTerminator(options.noTerminator);
   device.lowerCaseHex(options.lowerCase);
   device.leaveRunsUnacknowledged(options.unacknowledgedRuns);
+  device.hangUpAfterCommands(options.hangUpAfter);
   for (uint32_t address : options.corruptBlocks) device.corruptBlock(address);
   for (uint32_t address : options.flipOnWrite) device.flipOnWrite(address);
   std::string stray;

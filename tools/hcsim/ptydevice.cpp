@@ -64,6 +64,7 @@ void PtyDevice::serve(int stopFd) {
   for (;;) {
     const int64_t now = nowUs();
     takeInput(now);
+    if (m_device.hungUp()) return hangUp();
     manageFlowControl();
     sendOutput(now);
 
@@ -76,6 +77,13 @@ void PtyDevice::serve(int stopFd) {
     if (fds[0].revents & POLLIN) return;
     if (fds[1].revents & POLLOUT) m_outputBlocked = false;
   }
+}
+
+// Both ends go, as when the cable is pulled: the program's open port then reports a hang-up.
+void PtyDevice::hangUp() {
+  ::close(m_master);
+  ::close(m_slave);
+  m_master = m_slave = -1;
 }
 
 int PtyDevice::backlog() const {

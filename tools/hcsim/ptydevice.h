@@ -26,7 +26,8 @@ class PtyDevice {
   bool open(std::string& error);
   const std::string& slavePath() const { return m_slavePath; }
 
-  // Serves the line until `stopFd` becomes readable.
+  // Serves the line until `stopFd` becomes readable, or until the device hangs up (then the
+  // pseudo-terminal is gone).
   void serve(int stopFd);
 
   // Microseconds since open(), the time the device's log uses.
@@ -39,6 +40,7 @@ class PtyDevice {
   };
 
   void takeInput(int64_t now);
+  void hangUp();
   void handle(uint8_t byte, int64_t at);
   void manageFlowControl();
   void sendOutput(int64_t now);

@@ -15,8 +15,8 @@ void SimulatedHandControl::setBufferSizes(int inputBytes, int outputBytes) {
 
 bool SimulatedHandControl::open() {
   if (m_open) return true;
-  m_lastOpenError = m_openFailure;
-  if (m_openFailure != SerialOpenError::None) return false;
+  m_lastOpenError = hungUp() ? SerialOpenError::NotFound : m_openFailure;
+  if (m_lastOpenError != SerialOpenError::None) return false;
   advanceTo(nowNs());
   m_open = true;
   ++m_openCount;
@@ -33,12 +33,12 @@ void SimulatedHandControl::close() {
 
 int SimulatedHandControl::bytesWaiting() {
   advanceTo(nowNs());
-  return m_open ? readable(nowNs()) : 0;
+  return m_open && !linkLost() ? readable(nowNs()) : 0;
 }
 
 int SimulatedHandControl::read(uint8_t* data, int maxBytes) {
   advanceTo(nowNs());
-  if (!m_open) return 0;
+  if (!m_open || linkLost()) return 0;
   int count = std::min(readable(nowNs()), maxBytes);
   for (int i = 0; i < count; ++i) {
     data[i] = m_received.front().byte;
@@ -48,7 +48,7 @@ int SimulatedHandControl::read(uint8_t* data, int maxBytes) {
 }
 
 bool SimulatedHandControl::write(const uint8_t* data, int size) {
-  if (!m_open) return false;
+  if (!m_open || linkLost()) return false;
   const int64_t now = nowNs();
   advanceTo(now);
   for (int i = 0; i < size; ++i) m_toLine.push_back({data[i], now});
@@ -70,6 +70,7 @@ bool SimulatedHandControl::waitReadable(int ms) {
   }
   const int64_t now = nowNs();
   advanceTo(now);
+  if (linkLost()) return false;  // a hung-up line wakes its reader at once
   if (readable(now) > 0) return true;
   const int64_t deadline = now + int64_t(std::max(ms, 0)) * 1'000'000;
   // Run the line and the device ahead until a byte is due or the wait is over; nothing else
@@ -77,6 +78,10 @@ bool SimulatedHandControl::waitReadable(int ms) {
   int64_t due = m_received.empty() ? kNever : m_received.front().ns;
   for (int64_t next = nextEvent(); next < due && next <= deadline; next = nextEvent()) {
     step();
+    if (hungUp()) {
+      m_host.sleep(int((std::max(m_simulatedNs, now) - now + 999'999) / 1'000'000));
+      return false;
+    }
     if (!m_received.empty()) due = m_received.front().ns;
   }
   const int64_t until = std::min(due, deadline);

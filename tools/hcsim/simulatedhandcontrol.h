@@ -41,6 +41,8 @@ class SimulatedHandControl : public SerialPort, public Bootloader {
   int bytesToWrite() override;
   // Advances the Host's clock (through sleep) to the next received byte, or by `ms`.
   bool waitReadable(int ms) override;
+  // The device hung up while the port was open (see Bootloader::hangUpAfterCommands).
+  bool linkLost() const override { return m_open && hungUp(); }
 
   // Line behaviour.
   void paceWrites(bool on = true) { m_paceWrites = on; }
