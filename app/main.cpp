@@ -60,12 +60,15 @@ int main(int argc, char** argv) {
 
   ControllerServices services;
   services.showHelp = ShowHelp;
-  services.appShutdown = [&state, &trace] {
-    AppShutdown(state.settings, trace, [&state] {
-      if (!state.settings.gComPort.empty()) CloseCommPort(state);
-    });
+  bool shutDown = false;
+  const auto appShutdown = [&state, &trace, &shutDown] {
+    if (std::exchange(shutDown, true)) return;
+    AppShutdown(state.settings, trace, [&state] { CloseCommPort(state); });
   };
+  services.appShutdown = appShutdown;
   CWizardController gController(state, prompter, trace, pages, std::move(services));
+  // The desktop session ending quits without closing the window first.
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, appShutdown);
 
   AppStartup(state.settings, state.versions, trace);
   return app.exec();

@@ -15,8 +15,10 @@ bool OpenCommPort(Programmer& programmer) {
   }
   if (!link.PingHC()) {
     programmer.hc.setUnknown();
+    // A port closed while the ping waited means the program is ending: nobody to instruct.
+    const bool closedMeanwhile = !link.isOpen();
     link.closePort();
-    link.showProgrammingModeInstructions();
+    if (!closedMeanwhile) link.showProgrammingModeInstructions();
     return false;
   }
   return true;

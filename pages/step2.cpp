@@ -65,6 +65,8 @@ void Step2::BeforePageHide(CWizard& wizard, int nextStep, bool& cancel) {
 void Step2::leaveForward(CWizard& wizard, bool& cancel) {
   const int index = m_ports->currentIndex();
   if (index < 1) {
+    // A port opened before stays nobody's: other programs would find it busy until we end.
+    CloseCommPort(m_programmer);
     m_programmer.settings.gComPort.clear();
     return;
   }

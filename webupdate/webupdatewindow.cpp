@@ -104,6 +104,9 @@ bool frmWebUpdate::Form_Load() {
     const QRect area = screen->geometry();
     move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
   }
+  // Modal from the first moment: while the catalogue loads, the wizard behind accepts nothing.
+  setWindowModality(Qt::ApplicationModal);
+  show();
   m_download->setEnabled(false);
   m_remove->setEnabled(false);
   m_session.resetProgress();

@@ -1,5 +1,7 @@
 #include "wizard/wizard.h"
 
+#include <utility>
+
 #include "platform/programfolder.h"
 #include "platform/version.h"
 
@@ -259,8 +261,10 @@ void CWizard::Form_Unload() {
 }
 
 void CWizard::finish() {
+  // Settings are saved and the port closed however the program ends, in the middle of a step
+  // too; only the pages wait, since the step's code is still running in one of them.
+  if (m_shutdown) std::exchange(m_shutdown, nullptr)();
   if (m_busy) return;
-  if (m_shutdown) m_shutdown();
   if (IWizardPage* current = PageHandle(m_currentStep)) m_view.hidePage(*current);
   for (PageEntry& page : m_pages) {
     if (page.Hosted && page.Page) {

@@ -69,7 +69,7 @@ class CWizard {
   IWizardController* ClientHandle() const { return m_client; }
   // When not Busy: sets the controller; nullptr runs `finish`.
   void SetClientHandle(IWizardController* client);
-  // Runs first in `finish`: the application's shutdown (settings saved, port closed).
+  // Runs first in `finish`, once: the application's shutdown (settings saved, port closed).
   void SetShutdown(std::function<void()> shutdown) { m_shutdown = std::move(shutdown); }
 
   // Step numbers: the step `step` names (a number 1..StepCount or a key), or -1.
@@ -81,7 +81,8 @@ class CWizard {
   void StepTo(const StepRef& step);
   // Loads the window, shows the first page (or `firstStep`), lays out, centres, shows the frame.
   void Start(const StepRef& firstStep = {});
-  // Before the frame closes: shutdown, then the pages and the controller are released.
+  // Before the frame closes: shutdown (in the middle of a step too), then, when no step runs,
+  // the pages and the controller are released.
   void finish();
   // The step state machine: `direction` -1 back, +1 forward, 0 to NextStep.
   void Step(int direction);

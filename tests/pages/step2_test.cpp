@@ -166,6 +166,18 @@ TEST_F(PortPage, BackClosesThePortAndNextFromWelcomeRebuildsTheList) {
   EXPECT_EQ(list->currentText(), QStringLiteral("COM3")) << "the saved port is selected again";
 }
 
+TEST_F(PortPage, NoneAfterAnOpenedPortClosesIt) {
+  next();
+  choosePort("COM1");
+  next();
+  back();
+  ASSERT_TRUE(sim.isOpen());
+  choosePort("None");
+  next();
+  EXPECT_EQ(step(), 3);
+  EXPECT_FALSE(sim.isOpen()) << "other programs may use the port now";
+}
+
 TEST_F(PortPage, BackFromFirmwarePageKeepsTheListAndNextPingsAgain) {
   next();
   choosePort("COM1");

@@ -1,10 +1,12 @@
 #include "webupdate/webupdatewindow.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "platform/filetimes.h"
 #include "webupdate/firmwarefiles.h"
@@ -50,6 +52,20 @@ class WebUpdateWindowTest : public WebUpdateFixture {
   bool loaded = false;
   int endCalls = 0;
 };
+
+TEST_F(WebUpdateWindowTest, TheWizardBehindAcceptsNothingWhileTheCatalogueLoads) {
+  serveCatalogue({"@alpha.bin,2021-02-03,1048576,A,Alpha,1111,1,2", "Alpha line"});
+  QWidget* modalWhileLoading = nullptr;
+  bool looked = false;
+  // Runs from the first event processing of the catalogue's transfer.
+  QTimer::singleShot(0, [&] {
+    looked = true;
+    modalWhileLoading = QApplication::activeModalWidget();
+  });
+  frmWebUpdate& w = load();
+  ASSERT_TRUE(looked) << "events were processed while the catalogue loaded";
+  EXPECT_EQ(modalWhileLoading, &w);
+}
 
 TEST_F(WebUpdateWindowTest, GridJoinsCatalogueAndDiskSortedByCharacterCode) {
   serveCatalogue({"$Pylorn,1.0.0,100", "@alpha.bin,2021-02-03,1048576,A,Alpha,1111,1,2", "Alpha first line",

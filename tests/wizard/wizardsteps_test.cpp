@@ -381,6 +381,26 @@ TEST(WizardClose, AgreedCloseShutsDownReleasesHostedPagesAndEnds) {
   EXPECT_EQ(f.wizard.PageHandle(1), nullptr);
 }
 
+// The close box in the middle of a step (the ping on leaving the port page): the settings are
+// saved and the port closed all the same, once; the pages wait for the step to end.
+TEST(WizardClose, CloseAgreedDuringAStepStillShutsDown) {
+  WizardFixture f;
+  int shutdowns = 0;
+  f.wizard.SetShutdown([&shutdowns] { ++shutdowns; });
+  f.start();
+  f.controller.onBeforeStep = [&] {
+    f.controller.onBeforeStep = nullptr;
+    bool cancel = true;
+    f.wizard.Form_QueryUnload(cancel);
+    EXPECT_FALSE(cancel);
+    EXPECT_EQ(shutdowns, 1);
+    EXPECT_NE(f.wizard.PageHandle(1), nullptr) << "the step still runs in a page";
+  };
+  f.wizard.Step(+1);
+  f.wizard.finish();
+  EXPECT_EQ(shutdowns, 1);
+}
+
 TEST(WizardClose, ReleasingTheControllerFinishes) {
   WizardFixture f;
   int shutdowns = 0;
