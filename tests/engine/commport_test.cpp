@@ -55,6 +55,14 @@ TEST_F(LinkFixture, SilentHandControlBringsUpTheInstructions) {
   EXPECT_EQ(programmer.hc.gHCCsum, "1234") << "the CSUM last read stays";
 }
 
+TEST_F(LinkFixture, PortClosedDuringThePingBecauseTheProgramEndsShowsNoInstructions) {
+  sim.silence();
+  host.at(300, [this] { link.closePort(); });  // the user agreed to exit meanwhile
+  EXPECT_FALSE(OpenCommPort(programmer));
+  EXPECT_EQ(instructionsShown, 0);
+  EXPECT_TRUE(prompter.prompts().empty());
+}
+
 TEST_F(LinkFixture, OpensWithTheLineSettingsAndPings) {
   programmer.settings.gComPort = "COM12";
   EXPECT_TRUE(OpenCommPort(programmer));
