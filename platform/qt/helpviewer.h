@@ -13,5 +13,6 @@ std::string helpFolder();
 // The full name of `topic` in `folder`, or empty when the topic is not a plain file name there.
 std::string helpTopicPath(const std::string& folder, const std::string& topic);
 
-// ShowHelp for a given help folder. The one help window is created on first use and reused.
+// ShowHelp for a given help folder. The one help window is created on first use and reused; it
+// has a Close button, closes on Escape, and stays usable when a modal window asked for it.
 void showHelpFrom(const std::string& folder, const std::string& topic);

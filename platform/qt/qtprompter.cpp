@@ -1,6 +1,8 @@
 #include "platform/qt/qtprompter.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 
 namespace {
@@ -53,11 +55,35 @@ PromptAnswer fromQt(int button, PromptButtons buttons) {
   }
 }
 
+// A question of Yes and No has no answer for Escape or the close box: one of the two must be
+// chosen (a stray Escape on the retry question would give up a half-written run). Boxes with
+// OK or Cancel keep Escape.
+class MessageBox : public QMessageBox {
+ public:
+  MessageBox(const Prompt& prompt, QWidget* parent)
+      : QMessageBox(toQt(prompt.icon), QString::fromLatin1(prompt.title.c_str()),
+                    QString::fromLatin1(prompt.text.c_str()), toQt(prompt.buttons), parent),
+        m_mustAnswer(prompt.buttons == PromptButtons::YesNo) {
+    setDefaultButton(toQt(prompt.defaultButton));
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (m_mustAnswer && event->matches(QKeySequence::Cancel)) return event->accept();
+    QMessageBox::keyPressEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override {
+    if (m_mustAnswer) return event->ignore();
+    QMessageBox::closeEvent(event);
+  }
+
+ private:
+  bool m_mustAnswer;
+};
+
 }  // namespace
 
 PromptAnswer QtPrompter::show(const Prompt& prompt) {
-  QMessageBox box(toQt(prompt.icon), QString::fromLatin1(prompt.title.c_str()),
-                  QString::fromLatin1(prompt.text.c_str()), toQt(prompt.buttons), QApplication::activeWindow());
-  box.setDefaultButton(toQt(prompt.defaultButton));
+  MessageBox box(prompt, QApplication::activeWindow());
   return fromQt(box.exec(), prompt.buttons);
 }

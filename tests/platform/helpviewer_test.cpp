@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <QWidget>
 #include <string>
@@ -14,11 +17,12 @@ namespace {
 
 const std::string kInstalledHelp = std::string(PYLORN_BIN_DIR) + "/help";
 
-QTextBrowser* findHelpWindow() {
+QWidget* findHelpWindow() {
   for (QWidget* widget : QApplication::topLevelWidgets())
-    if (widget->objectName() == "pylornHelp") return qobject_cast<QTextBrowser*>(widget);
+    if (widget->objectName() == "pylornHelp") return widget;
   return nullptr;
 }
+QTextBrowser* browserOf(QWidget* window) { return window->findChild<QTextBrowser*>(); }
 
 TEST(HelpViewer, FindsEveryInstalledTopic) {
   for (const std::string topic : {"Step1.htm", "Step2.htm", "Step3.htm", "Step4.htm", "WebUpdates.htm"})
@@ -44,21 +48,53 @@ TEST(HelpViewer, MissingTopicOpensNothingAndTopicsShareOneWindow) {
   EXPECT_EQ(findHelpWindow(), nullptr);
 
   showHelpFrom(kInstalledHelp, "Step3.htm");
-  QTextBrowser* window = findHelpWindow();
+  QWidget* window = findHelpWindow();
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isVisible());
-  EXPECT_TRUE(window->source().toLocalFile().endsWith("/Step3.htm"));
-  EXPECT_FALSE(window->toPlainText().isEmpty());
+  EXPECT_TRUE(browserOf(window)->source().toLocalFile().endsWith("/Step3.htm"));
+  EXPECT_FALSE(browserOf(window)->toPlainText().isEmpty());
 
   window->close();
   showHelpFrom(kInstalledHelp, "WebUpdates.htm");
   EXPECT_EQ(findHelpWindow(), window);
   EXPECT_TRUE(window->isVisible());
-  EXPECT_TRUE(window->source().toLocalFile().endsWith("/WebUpdates.htm"));
+  EXPECT_TRUE(browserOf(window)->source().toLocalFile().endsWith("/WebUpdates.htm"));
 
   // A missing topic leaves the window as it was.
   showHelpFrom(kInstalledHelp, "Gone.htm");
-  EXPECT_TRUE(window->source().toLocalFile().endsWith("/WebUpdates.htm"));
+  EXPECT_TRUE(browserOf(window)->source().toLocalFile().endsWith("/WebUpdates.htm"));
+  window->close();
+}
+
+// Help asked for from a modal window (the web updates window) can be read and closed: it is
+// not blocked by that window, and Escape or its Close button closes it.
+TEST(HelpViewer, HelpFromAModalWindowIsUsableAndCloses) {
+  QDialog modal;
+  modal.setWindowModality(Qt::ApplicationModal);
+  modal.show();
+  ASSERT_EQ(QApplication::activeModalWidget(), &modal);
+  showHelpFrom(kInstalledHelp, "WebUpdates.htm");
+  QWidget* window = findHelpWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(QApplication::activeModalWidget(), window) << "above the modal window, not blocked by it";
+
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(browserOf(window), &escape);
+  EXPECT_FALSE(window->isVisible()) << "Escape closes it";
+  EXPECT_EQ(QApplication::activeModalWidget(), &modal);
+
+  showHelpFrom(kInstalledHelp, "WebUpdates.htm");
+  QPushButton* close = nullptr;
+  for (QPushButton* button : window->findChildren<QPushButton*>())
+    if (button->text() == "Close") close = button;
+  ASSERT_NE(close, nullptr);
+  close->click();
+  EXPECT_FALSE(window->isVisible());
+  modal.close();
+
+  showHelpFrom(kInstalledHelp, "Step1.htm");
+  EXPECT_EQ(window->windowModality(), Qt::NonModal) << "an ordinary window again";
+  window->close();
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+// The real message boxes, offscreen: what Escape and the close box answer.
+#include "platform/qt/qtprompter.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+
+TEST(QtPrompter, EscapeAndTheCloseBoxAnswerOnlyABoxThatHasCancelOrOK) {
+  struct Row {
+    const char* name;
+    PromptButtons buttons;
+    bool escapeAnswers;
+    PromptAnswer answer;  // Escape's answer, or the Yes clicked afterwards
+  };
+  const Row rows[] = {
+      {"Yes/No must be answered", PromptButtons::YesNo, false, PromptAnswer::Yes},
+      {"Yes/No/Cancel: Escape cancels", PromptButtons::YesNoCancel, true, PromptAnswer::Cancel},
+      {"Retry/Cancel: Escape cancels", PromptButtons::RetryCancel, true, PromptAnswer::Cancel},
+      {"OK: Escape is OK", PromptButtons::OK, true, PromptAnswer::OK},
+  };
+  QtPrompter prompter("Pylorn");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    bool openAfterEscape = false, openAfterClose = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(box, &escape);
+      openAfterEscape = box->isVisible();
+      if (!openAfterEscape) return;
+      box->close();
+      openAfterClose = box->isVisible();
+      if (openAfterClose) box->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(prompter.ask("Go on?", PromptIcon::Question, row.buttons), row.answer);
+    EXPECT_EQ(openAfterEscape, !row.escapeAnswers);
+    EXPECT_EQ(openAfterClose, !row.escapeAnswers);
+  }
+}
+
+}  // namespace
