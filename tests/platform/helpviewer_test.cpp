@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QWidget>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,26 @@ QTextBrowser* browserOf(QWidget* window) { return window->findChild<QTextBrowser
 TEST(HelpViewer, FindsEveryInstalledTopic) {
   for (const std::string topic : {"Step1.htm", "Step2.htm", "Step3.htm", "Step4.htm", "WebUpdates.htm"})
     EXPECT_EQ(helpTopicPath(kInstalledHelp, topic), kInstalledHelp + "/" + topic) << topic;
+}
+
+// The topics name the buttons and questions the program really shows.
+TEST(HelpViewer, TopicsDescribeWhatTheProgramShows) {
+  struct Row {
+    const char* topic;
+    const char* says;
+    const char* neverSays;
+  };
+  const Row rows[] = {
+      {"Step1.htm", "<b>Exit</b> or <b>Escape</b>", "<b>Cancel</b> or <b>Escape</b>"},
+      {"Step4.htm", "answer <b>Yes</b> to send", "answer Retry"},
+      {"Step4.htm", "about twice as long as programming", "about as\n    long as programming"},
+  };
+  for (const Row& row : rows) {
+    std::ifstream file(kInstalledHelp + "/" + row.topic);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(row.says), std::string::npos) << row.topic << ": " << row.says;
+    EXPECT_EQ(text.find(row.neverSays), std::string::npos) << row.topic << ": " << row.neverSays;
+  }
 }
 
 TEST(HelpViewer, RefusesMissingTopicsAndPaths) {
