@@ -1,5 +1,7 @@
 #include "pages/pagelook.h"
 
+#include <QFile>
+
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -80,5 +82,17 @@ QString shownText(const std::string& text) {
 
 void showText(QPlainTextEdit* box, const std::string& text) {
   box->setPlainText(shownText(text));
+  box->repaint();
+}
+
+QString fileNameText(const std::string& name) { return QFile::decodeName(name.c_str()); }
+
+void showStatusReport(QPlainTextEdit* box, const std::string& report, const std::string& fileName) {
+  QString shown = shownText(report);
+  if (!fileName.empty()) {
+    const QString fileLine = QStringLiteral("File: ");
+    shown.replace(fileLine + shownText(fileName), fileLine + fileNameText(fileName));
+  }
+  box->setPlainText(shown);
   box->repaint();
 }

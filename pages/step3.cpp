@@ -65,7 +65,9 @@ int Step3::selectedEntry() const {
 
 std::string Step3::fullName(int entry) const { return m_folder + "/" + m_files[static_cast<size_t>(entry)]; }
 
-void Step3::showStatus() { showText(m_status, GetStatusText(m_programmer)); }
+void Step3::showStatus() {
+  showStatusReport(m_status, GetStatusText(m_programmer), m_programmer.gFirmwareFile);
+}
 
 void Step3::FillFirmwareList(const std::string& nameToSelect) {
   {
@@ -73,7 +75,7 @@ void Step3::FillFirmwareList(const std::string& nameToSelect) {
     m_list->clear();
   }
   m_files = listFirmwareFiles(m_folder);
-  for (const std::string& name : m_files) m_list->addItem(QFile::decodeName(name.c_str()));
+  for (const std::string& name : m_files) m_list->addItem(fileNameText(name));
   if (m_files.empty()) return;
   // Each selection loads its file, so the image always belongs to the entry shown selected.
   m_list->setCurrentRow(0);

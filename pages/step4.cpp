@@ -56,7 +56,7 @@ void Step4::BeforePageShow(CWizard& wizard, int currentStep) {
   }
   wizard.SetFrozen(true);
   setStatusText(GetStatusText(m_state));
-  m_lblFirmware->setText(QString::fromLatin1(("Filename: " + m_state.gFirmwareFile).c_str()));
+  m_lblFirmware->setText(QStringLiteral("Filename: ") + fileNameText(m_state.gFirmwareFile));
   resetProgress();
   wizard.SetFrozen(false);
 }
@@ -73,7 +73,9 @@ void Step4::setBusy(bool busy) {
   if (!busy) wizard().SetFrozen(false);
 }
 
-void Step4::setStatusText(const std::string& text) { showText(m_txtStatus, text); }
+void Step4::setStatusText(const std::string& text) {
+  showStatusReport(m_txtStatus, text, m_state.gFirmwareFile);
+}
 
 void Step4::showDeterminingStatus() { setStatusText(kDeterminingStatus); }
 

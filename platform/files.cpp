@@ -57,10 +57,11 @@ void syncFolder(const std::string& folder) {
 
 bool FileExists(const std::string& path) {
   if (path.empty()) return false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a named pipe would wait for a writer for ever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info {};
-  const bool isFile = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+  const bool isFile = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   ::close(fd);
   return isFile;
 }

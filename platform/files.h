@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-// True when `path` names an existing file (not a folder).
+// True when `path` names an existing regular file that may be read: not a folder, a named pipe
+// or a device. Never blocks.
 bool FileExists(const std::string& path);
 
 // Writes `content` to `path` through a temporary file in the same folder that is renamed over

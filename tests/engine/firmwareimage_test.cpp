@@ -1,6 +1,7 @@
 #include "engine/firmwareimage.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -50,6 +51,11 @@ class FirmwareFiles : public ::testing::Test {
 constexpr size_t kSize = FirmwareImage::kSize;
 
 TEST_F(FirmwareFiles, LoadResultCodes) {
+  auto pipe = [this](const char* name) {
+    const std::string path = (m_folder / name).string();
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    return path;
+  };
   struct Case {
     const char* name;
     std::string path;
@@ -58,6 +64,8 @@ TEST_F(FirmwareFiles, LoadResultCodes) {
   const Case cases[] = {
       {"missing file", (m_folder / "none.bin").string(), kFirmwareNotFound},
       {"a folder is no file", m_folder.string(), kFirmwareNotFound},
+      {"a named pipe is no file (and must not block)", pipe("pipe.bin"), kFirmwareNotFound},
+      {"a device is no file", "/dev/zero", kFirmwareNotFound},
       {"one byte short", file("short.bin", kSize - 1, {{0xFFE0, 0x55}, {0xFFE1, 0xAA}}), kFirmwareWrongSize},
       {"one byte long", file("long.bin", kSize + 1, {{0xFFE0, 0x55}, {0xFFE1, 0xAA}}), kFirmwareWrongSize},
       {"empty", file("empty.bin", 0, {}), kFirmwareWrongSize},

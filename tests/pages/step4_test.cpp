@@ -160,6 +160,17 @@ TEST_F(ProgramPage, ShowsTheFileAndStatusAndClearsAnEarlierRun) {
   EXPECT_EQ(step4->progressBar()->value(), 0);
 }
 
+// A name as the file system holds it (UTF-8 here) reads the same on the label and in the report.
+TEST_F(ProgramPage, AFileNameBeyondAsciiReadsTheSameEverywhere) {
+  programmer.gFirmwareFile = "Mondfl\xC3\xA4" "che-\xC3\xA9t\xC3\xA9.bin";
+  const QString name = QString::fromUtf8(programmer.gFirmwareFile.c_str());
+  wizard().StepTo(3);
+  next();
+  EXPECT_EQ(step4->lblFirmware()->text(), QStringLiteral("Filename: ") + name);
+  EXPECT_TRUE(step4->txtStatus()->toPlainText().contains(QStringLiteral("File: ") + name))
+      << status();
+}
+
 TEST_F(ProgramPage, ProgrammingShowsProgressThenCompleteAndTheNewVersion) {
   std::vector<std::string> during;
   afterFirstRun([&] {
