@@ -175,6 +175,7 @@ std::string usageText() {
          "  1  verification found differences or was stopped, or programming failed\n"
          "  2  bad usage, or a firmware file that is missing, the wrong size or invalid\n"
          "     (or not in the version table, without --force)\n"
-         "  3  the port cannot be opened or the hand control does not answer\n"
+         "  3  the port cannot be opened, the hand control does not answer, or the connection\n"
+         "     to it was lost\n"
          "  4  the update server cannot be reached, or a download did not arrive whole\n";
 }

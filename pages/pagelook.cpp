@@ -1,7 +1,6 @@
 #include "pages/pagelook.h"
 
 #include <QFile>
-
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -61,6 +60,12 @@ QPushButton* makePageButton(QWidget* page, const char* caption, const QRect& geo
   QFont arial(QStringLiteral("Arial"));
   arial.setPointSize(8);
   button->setFont(arial);
+  // A caption wider than its button would lose letters at both ends: fonts differ from desktop
+  // to desktop, so the font gives way before the text does.
+  while (button->sizeHint().width() > geometry.width() && arial.pointSizeF() > 7.0) {
+    arial.setPointSizeF(arial.pointSizeF() - 0.5);
+    button->setFont(arial);
+  }
   button->setAutoDefault(false);
   return button;
 }

@@ -21,9 +21,10 @@ Step4::Step4(IWizardController& controller, Programmer& state)
   m_label1 = makeWhiteLabel(this, twipsRect(120, 120, 4332, 1020));
   m_label1->setWordWrap(true);
   m_lblFirmware = makeWhiteLabel(this, twipsRect(120, 1170, 4332, 252));
-  m_cmdProgram = makePageButton(this, "Begin Programming", twipsRect(120, 1470, 1380, 375));
-  m_cmdVerify = makePageButton(this, "Verify Firmware", twipsRect(1596, 1470, 1380, 375));
-  m_cmdRefresh = makePageButton(this, "Refresh Status", twipsRect(3072, 1470, 1380, 375));
+  // The longest caption gets the widest button.
+  m_cmdProgram = makePageButton(this, "Begin Programming", twipsRect(120, 1470, 1600, 375));
+  m_cmdVerify = makePageButton(this, "Verify Firmware", twipsRect(1816, 1470, 1270, 375));
+  m_cmdRefresh = makePageButton(this, "Refresh Status", twipsRect(3182, 1470, 1270, 375));
   auto* line1 = new QFrame(this);
   line1->setGeometry(twipsRect(120, 1950, 4332, 30));
   line1->setFrameShape(QFrame::HLine);

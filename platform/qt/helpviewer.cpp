@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 #include <QTextBrowser>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "platform/files.h"
 #include "platform/programfolder.h"

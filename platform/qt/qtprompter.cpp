@@ -9,49 +9,71 @@ namespace {
 
 QMessageBox::Icon toQt(PromptIcon icon) {
   switch (icon) {
-    case PromptIcon::Exclamation: return QMessageBox::Warning;
-    case PromptIcon::Question: return QMessageBox::Question;
-    case PromptIcon::Critical: return QMessageBox::Critical;
-    case PromptIcon::Information: return QMessageBox::Information;
-    case PromptIcon::None: break;
+    case PromptIcon::Exclamation:
+      return QMessageBox::Warning;
+    case PromptIcon::Question:
+      return QMessageBox::Question;
+    case PromptIcon::Critical:
+      return QMessageBox::Critical;
+    case PromptIcon::Information:
+      return QMessageBox::Information;
+    case PromptIcon::None:
+      break;
   }
   return QMessageBox::NoIcon;
 }
 
 QMessageBox::StandardButtons toQt(PromptButtons buttons) {
   switch (buttons) {
-    case PromptButtons::OK: return QMessageBox::Ok;
-    case PromptButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-    case PromptButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case PromptButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+    case PromptButtons::OK:
+      return QMessageBox::Ok;
+    case PromptButtons::YesNo:
+      return QMessageBox::Yes | QMessageBox::No;
+    case PromptButtons::YesNoCancel:
+      return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case PromptButtons::RetryCancel:
+      return QMessageBox::Retry | QMessageBox::Cancel;
   }
   return QMessageBox::Ok;
 }
 
 QMessageBox::StandardButton toQt(PromptAnswer answer) {
   switch (answer) {
-    case PromptAnswer::OK: return QMessageBox::Ok;
-    case PromptAnswer::Yes: return QMessageBox::Yes;
-    case PromptAnswer::No: return QMessageBox::No;
-    case PromptAnswer::Cancel: return QMessageBox::Cancel;
-    case PromptAnswer::Retry: return QMessageBox::Retry;
+    case PromptAnswer::OK:
+      return QMessageBox::Ok;
+    case PromptAnswer::Yes:
+      return QMessageBox::Yes;
+    case PromptAnswer::No:
+      return QMessageBox::No;
+    case PromptAnswer::Cancel:
+      return QMessageBox::Cancel;
+    case PromptAnswer::Retry:
+      return QMessageBox::Retry;
   }
   return QMessageBox::Ok;
 }
 
 PromptAnswer fromQt(int button, PromptButtons buttons) {
   switch (button) {
-    case QMessageBox::Ok: return PromptAnswer::OK;
-    case QMessageBox::Yes: return PromptAnswer::Yes;
-    case QMessageBox::No: return PromptAnswer::No;
-    case QMessageBox::Retry: return PromptAnswer::Retry;
-    case QMessageBox::Cancel: return PromptAnswer::Cancel;
+    case QMessageBox::Ok:
+      return PromptAnswer::OK;
+    case QMessageBox::Yes:
+      return PromptAnswer::Yes;
+    case QMessageBox::No:
+      return PromptAnswer::No;
+    case QMessageBox::Retry:
+      return PromptAnswer::Retry;
+    case QMessageBox::Cancel:
+      return PromptAnswer::Cancel;
   }
   // The box was closed without a button: the answer that cancels or declines.
   switch (buttons) {
-    case PromptButtons::OK: return PromptAnswer::OK;
-    case PromptButtons::YesNo: return PromptAnswer::No;
-    default: return PromptAnswer::Cancel;
+    case PromptButtons::OK:
+      return PromptAnswer::OK;
+    case PromptButtons::YesNo:
+      return PromptAnswer::No;
+    default:
+      return PromptAnswer::Cancel;
   }
 }
 

@@ -160,15 +160,22 @@ TEST_F(ProgramPage, ShowsTheFileAndStatusAndClearsAnEarlierRun) {
   EXPECT_EQ(step4->progressBar()->value(), 0);
 }
 
+TEST_F(ProgramPage, ButtonCaptionsAreShownWhole) {
+  for (QPushButton* button : {step4->cmdProgram(), step4->cmdVerify(), step4->cmdRefresh()}) {
+    EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString();
+  }
+}
+
 // A name as the file system holds it (UTF-8 here) reads the same on the label and in the report.
 TEST_F(ProgramPage, AFileNameBeyondAsciiReadsTheSameEverywhere) {
-  programmer.gFirmwareFile = "Mondfl\xC3\xA4" "che-\xC3\xA9t\xC3\xA9.bin";
+  programmer.gFirmwareFile =
+      "Mondfl\xC3\xA4"
+      "che-\xC3\xA9t\xC3\xA9.bin";
   const QString name = QString::fromUtf8(programmer.gFirmwareFile.c_str());
   wizard().StepTo(3);
   next();
   EXPECT_EQ(step4->lblFirmware()->text(), QStringLiteral("Filename: ") + name);
-  EXPECT_TRUE(step4->txtStatus()->toPlainText().contains(QStringLiteral("File: ") + name))
-      << status();
+  EXPECT_TRUE(step4->txtStatus()->toPlainText().contains(QStringLiteral("File: ") + name)) << status();
 }
 
 TEST_F(ProgramPage, ProgrammingShowsProgressThenCompleteAndTheNewVersion) {
