@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/qt/qthost.h"
 #include "platform/qt/qtprompter.h"
 #include "platform/qt/qtserialport.h"
+#include "platform/version.h"
 #include "settings/appstartup.h"
 #include "webupdate/webupdatewindow.h"
 
@@ -27,6 +29,11 @@
 // current at launch), then start-up moves to the program's folder and reads the settings. The
 // program then lives on user-interface events until the frame's close sequence ends it.
 int main(int argc, char** argv) {
+  // Answered without a display: the self-update runs a new copy this way to check it.
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::printf("%s\n", versionLine().c_str());
+    return 0;
+  }
   QApplication app(argc, argv);
   Programmer state;
   QtPrompter prompter(programBaseName());
@@ -55,7 +62,8 @@ int main(int argc, char** argv) {
       {"One", [](IWizardController& controller) { return std::make_unique<Step1>(controller); }},
       {"Two", [&state](IWizardController& controller) { return std::make_unique<Step2>(controller, state); }},
       {"Three", [&](IWizardController& c) { return std::make_unique<Step3>(c, state, prompter, webUpdate); }},
-      {"Four", [&state](IWizardController& controller) { return std::make_unique<Step4>(controller, state); }},
+      {"Four",
+       [&state](IWizardController& controller) { return std::make_unique<Step4>(controller, state); }},
   };
 
   ControllerServices services;

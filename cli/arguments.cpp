@@ -34,7 +34,7 @@ const CommandRule* ruleFor(const std::string& word) {
 }
 
 const std::vector<std::string> kValueOptions = {"--port", "--retries", "--folder"};
-const std::vector<std::string> kSwitches = {"--force", "--fast", "--help", "-h"};
+const std::vector<std::string> kSwitches = {"--force", "--fast", "--help", "-h", "--version"};
 
 bool contains(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
@@ -86,6 +86,11 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
   }
   if (std::any_of(given.begin(), given.end(), [](const Given& g) { return g.option == "--help"; })) {
     options.help = true;
+    parsed.error.clear();
+    return parsed;
+  }
+  if (std::any_of(given.begin(), given.end(), [](const Given& g) { return g.option == "--version"; })) {
+    options.version = true;
     parsed.error.clear();
     return parsed;
   }
@@ -163,6 +168,7 @@ std::string usageText() {
          "  --folder DIR                use DIR as the program's folder (settings, version table,\n"
          "                              firmware files, ports/ links) instead of the wizard's\n"
          "  -h, --help                  show this text\n"
+         "      --version               show the program's version\n"
          "\n"
          "PORT is a COM name (COM1 to COM16, mapped as the wizard maps it) or a device path.\n"
          "FILE is looked for in the current folder, then in the program's folder.\n"
@@ -177,5 +183,6 @@ std::string usageText() {
          "     (or not in the version table, without --force)\n"
          "  3  the port cannot be opened, the hand control does not answer, or the connection\n"
          "     to it was lost\n"
-         "  4  the update server cannot be reached, or a download did not arrive whole\n";
+         "  4  the update server cannot be reached, or the catalogue or a download did not\n"
+         "     arrive whole\n";
 }

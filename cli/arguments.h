@@ -9,6 +9,7 @@ enum class CliCommand { None, Ports, Status, Program, Verify, Catalogue, Downloa
 struct CliOptions {
   CliCommand command = CliCommand::None;
   bool help = false;
+  bool version = false;
   std::string file;    // program, verify: the firmware file as given
   std::string name;    // download: the catalogue entry's name
   std::string port;    // status, program, verify: a COM name or a device path
@@ -25,8 +26,8 @@ struct ParsedArguments {
 };
 
 // Reads `args` (without the program's own name). Options may stand before or after the command
-// and take their value as the next word or after "=". With --help anywhere, the rest is not
-// checked. Otherwise a missing command, an unknown or misplaced option, a missing or extra
+// and take their value as the next word or after "=". With --help (or else --version) anywhere,
+// the rest is not checked. Otherwise a missing command, an unknown or misplaced option, a missing or extra
 // operand, a missing --port or a --retries that is not a number from 0 to 100 is an error.
 ParsedArguments parseArguments(const std::vector<std::string>& args);
 

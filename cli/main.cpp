@@ -9,12 +9,17 @@
 #include "cli/console.h"
 #include "cli/exitcodes.h"
 #include "platform/terminal.h"
+#include "platform/version.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const ParsedArguments parsed = parseArguments(args);
   if (parsed.options.help) {
     std::cout << usageText();
+    return kExitSuccess;
+  }
+  if (parsed.options.version) {
+    std::cout << versionLine() << "\n";
     return kExitSuccess;
   }
   if (!parsed.ok()) {

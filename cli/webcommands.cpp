@@ -55,14 +55,6 @@ WebUpdateContext contextOf(CliSession& session) {
   return context;
 }
 
-// Loads catalogue and local files; false when the server could not be reached (the HTTP client
-// has said why).
-bool loadFiles(CliSession& session, WebUpdateSession& web) {
-  const int errorsBefore = session.prompter.errorsShown();
-  web.loadFiles();
-  return session.prompter.errorsShown() == errorsBefore;
-}
-
 std::string padded(std::string text, size_t width) {
   text.resize(std::max(width, text.size()), ' ');
   return text;
@@ -104,7 +96,7 @@ std::optional<size_t> findEntry(const std::vector<WebFileEntry>& files, std::str
 int runCatalogue(CliSession& session) {
   DownloadProgressView view(session.console, session.host);
   WebUpdateSession web(contextOf(session), view);
-  const bool reached = loadFiles(session, web);
+  const bool reached = web.loadFiles();
   printFiles(session.console, web.files());
   return reached ? kExitSuccess : kExitNoServer;
 }
@@ -112,7 +104,7 @@ int runCatalogue(CliSession& session) {
 int runDownload(CliSession& session, const std::string& name) {
   DownloadProgressView view(session.console, session.host);
   WebUpdateSession web(contextOf(session), view);
-  if (!loadFiles(session, web)) return kExitNoServer;
+  if (!web.loadFiles()) return kExitNoServer;
   const std::optional<size_t> index = findEntry(web.files(), name);
   if (!index || !web.files()[*index].Online) {
     session.console.warning("pylorn-cli: the update server offers no firmware named " + name + ".");

@@ -1,11 +1,14 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 UpdateScriptKind updateScriptKind() { return UpdateScriptKind::Shell; }
 
@@ -81,3 +84,55 @@ bool makeExecutable(const std::string& path) {
 }
 
 int currentProcessId() { return static_cast<int>(::getpid()); }
+
+bool runForOutput(const std::vector<std::string>& command, int timeoutMs, std::string& output) {
+  output.clear();
+  if (command.empty() || command[0].empty()) return false;
+  std::vector<char*> argv;
+  for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
+  argv.push_back(nullptr);
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return false;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    if (in >= 0) ::dup2(in, STDIN_FILENO);
+    ::dup2(out[1], STDOUT_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  if (child < 0) {
+    ::close(out[0]);
+    return false;
+  }
+  // Read until the program closes its output or the time is up; a program that hangs is killed.
+  constexpr size_t kMostOutput = 4096;
+  timespec start{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  bool timedOut = false;
+  for (;;) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long elapsedMs = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (elapsedMs >= timeoutMs) {
+      timedOut = true;
+      break;
+    }
+    pollfd readable{out[0], POLLIN, 0};
+    const int ready = ::poll(&readable, 1, static_cast<int>(timeoutMs - elapsedMs));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) continue;
+    char buffer[512];
+    const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    if (output.size() < kMostOutput) output.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(out[0]);
+  if (timedOut) ::kill(child, SIGKILL);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}

@@ -18,6 +18,12 @@ std::vector<std::string> scriptCommand(const std::string& scriptPath);
 // program is running; false when it could not be started.
 bool startDetached(const std::vector<std::string>& command, const std::string& workingFolder);
 
+// Runs the program `command[0]` (a path) with its arguments and no input, and waits at most
+// `timeoutMs` for it to end. True when it ended by itself with exit code 0; `output` holds the
+// start of what it wrote to standard output (up to 4 KB). A program still running at the
+// time-out is killed and counts as failed.
+bool runForOutput(const std::vector<std::string>& command, int timeoutMs, std::string& output);
+
 // Lets everyone who may read `path` run it. False when the file's mode cannot be changed.
 bool makeExecutable(const std::string& path);
 

@@ -10,3 +10,9 @@ struct ProgramVersion {
 };
 
 ProgramVersion programVersion();
+
+// The product's name, whatever its executable is called.
+inline constexpr const char* kProductName = "Pylorn";
+
+// What `--version` prints: "Pylorn 1.0.0".
+std::string versionLine();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The demo's update server: python3's http.server on 127.0.0.1 at a free port, serving a
 # catalogue with firmware files and their descriptions, one release known only to the version
-# table ("I"), and a newer version of the program (this same Pylorn, listed one minor version up).
+# table ("I"), and a newer version of the program (this Pylorn built one minor version up).
 # The demo folder's Pylorn.ini gets its URL pointed at the server.
 #
 #   scripts/demo-server.sh start DEMO_DIR          prepare and start the server; prints its pid
@@ -25,19 +25,16 @@ releases=(
   "HC_Equatorial_4_10  9C0D  Equatorial  4  10  A  2024-06-20  22"
 )
 
-# The version the build compiles in, with its minor number raised by one.
+# The version the newer build says it is ("Pylorn 1.1.0" gives 1.1.0).
 newer_version() {
-  local version major minor
-  version=$(sed -n 's/^project(Pylorn VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")
-  IFS=. read -r major minor _ <<<"$version"
-  echo "$major.$((minor + 1)).0"
+  "$bin/Pylorn-next" --version | sed -n 's/^Pylorn //p'
 }
 
 make_files() {
   local demo=$1 served=$2 name csum type major minor availability date seed
   local lines=("Pylorn demo update catalogue")
   mkdir -p "$served"
-  cp -f "$bin/Pylorn" "$served/Pylorn"
+  cp -f "$bin/Pylorn-next" "$served/Pylorn"
   lines+=("\$Pylorn,$(newer_version),$(stat -c %s "$served/Pylorn")")
   for release in "${releases[@]}"; do
     read -r name csum type major minor availability date seed <<<"$release"

@@ -1,6 +1,7 @@
 #include "webupdate/catalogue.h"
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 
 #include "settings/numbers.h"
@@ -55,10 +56,11 @@ bool readFirmwareLine(std::string_view line, Catalogue& catalogue) {
   std::vector<std::string> fields = splitAt(line, ",");
   fields.resize(std::max<size_t>(fields.size(), 8));
   const std::string file(trimSpaces(std::string_view(fields[0]).substr(1)));
-  if (file.size() < 4 || !isPlainFileName(file)) return false;
-
   // Only a field of exactly "A" or "a" offers the file; " A" does not.
   const bool offered = fields[3] == "A" || fields[3] == "a";
+  // The name only matters where it reaches the disk: a release that is never downloaded is
+  // known by its CSUM whatever its file is called.
+  if (offered && (file.size() < 4 || !isPlainFileName(file))) return false;
   VersionRow row;
   row.Flag = offered ? "A" : "I";
   row.TypeName = fields[4];
@@ -110,11 +112,43 @@ Catalogue parseCatalogue(std::string_view text) {
   return catalogue;
 }
 
-Catalogue LoadCatalogue(HTTPClass& HTTP, const AppSettings& settings, VersionTable& table,
-                        const std::string& versionFile) {
+namespace {
+
+bool sameLetters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+bool isOwnDataFile(const std::string& name, const std::string& programBaseName) {
+  for (const std::string& own :
+       {programBaseName + ".ini", programBaseName + ".ver", std::string("debugexe.txt"),
+        std::string("WebUpdate.sh"), std::string("WebUpdate.bat")}) {
+    if (sameLetters(name, own)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void refuseOwnDataFiles(Catalogue& catalogue, const std::string& programBaseName) {
+  std::erase_if(catalogue.programFiles,
+                [&](const ProgramFileEntry& entry) { return isOwnDataFile(entry.Name, programBaseName); });
+  // A firmware file named ".txt" would be overwritten by its own description.
+  std::erase_if(catalogue.webFiles, [&](const WebFileEntry& entry) {
+    return isOwnDataFile(entry.Name + "." + entry.Ext, programBaseName) || sameLetters(entry.Ext, "txt");
+  });
+}
+
+std::optional<Catalogue> LoadCatalogue(HTTPClass& HTTP, const AppSettings& settings, VersionTable& table,
+                                       const std::string& versionFile) {
   if (!HTTP.OpenHTTP(settings.DomainName, 80, settings.DomainUser, settings.DomainPassword)) return {};
+  HTTP.setBodyLimit(kCatalogueLimit);
   const std::string text = HTTP.SendRequest(settings.DomainPath + settings.DomainDir, "GET", "", true);
+  const bool whole = HTTP.LastResponseComplete();
   HTTP.CloseHTTP();
+  // A cut-off catalogue or an error page must never replace the identification data.
+  if (!whole) return {};
 
   Catalogue catalogue = parseCatalogue(text);
   if (!catalogue.versions.empty()) {

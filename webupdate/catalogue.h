@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,9 +55,19 @@ bool isPlainFileName(std::string_view name);
 // catalogue gives empty lists.
 Catalogue parseCatalogue(std::string_view text);
 
-// Fetches the catalogue from the configured update location through `HTTP` (which shows its
-// own messages when that fails) and returns its lists. When the text holds version rows they
+// The largest catalogue accepted: a few MB, far above any real one.
+constexpr size_t kCatalogueLimit = 4 * 1024 * 1024;
+
+// Fetches the catalogue from the configured update location through `HTTP` and returns its
+// lists, or nothing when it did not arrive whole (an error status, a broken or too slow
+// transfer, a body over kCatalogueLimit; HTTP.LastFailure() says which, and HTTP has shown its
+// own message when the server could not be reached). When a whole text holds version rows they
 // replace `table` and are saved to `versionFile`; otherwise table and file stay as they were,
 // so a failed download or a page that is no catalogue never loses the identification data.
-Catalogue LoadCatalogue(HTTPClass& HTTP, const AppSettings& settings, VersionTable& table,
-                        const std::string& versionFile);
+std::optional<Catalogue> LoadCatalogue(HTTPClass& HTTP, const AppSettings& settings, VersionTable& table,
+                                       const std::string& versionFile);
+
+// Drops the entries that would overwrite the program's own data in its folder: the settings
+// file and version table (`programBaseName` + ".ini", ".ver"), the trace file, the update
+// scripts, and firmware named ".txt" (its description would overwrite it).
+void refuseOwnDataFiles(Catalogue& catalogue, const std::string& programBaseName);

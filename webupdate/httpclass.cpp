@@ -62,8 +62,10 @@ struct HTTPClass::Transfer {
   bool text = false;    // text requests let the interface breathe between chunks
   std::string pending;  // received bytes not yet handed on as a chunk
   std::string body;     // bytes handed on so far
-  int64_t moved = -1;
-  int64_t lastMoveMs = 0;
+  bool tooLarge = false;
+  bool tooSlow = false;
+  int64_t periodStartMs = 0;     // the stall period under way began then,
+  int64_t periodStartBytes = 0;  // with this many bytes moved so far
 };
 
 static_assert(std::is_same_v<curl_off_t, int64_t>, "transfer-info callback signature");
@@ -117,8 +119,9 @@ std::string HTTPClass::URLEncode(std::string_view Data) {
 
 bool HTTPClass::OpenHTTP(const std::string& Server, int32_t /*Port*/, std::optional<std::string> UserName,
                          std::optional<std::string> Password) {
+  // The password is a secret: the trace file may be sent along with a problem report.
   if (UserName && Password)
-    m_trace.DebugLog("OpenHTTP: " + Server + ", " + *UserName + ", " + *Password);
+    m_trace.DebugLog("OpenHTTP: " + Server + ", " + *UserName + ", " + (Password->empty() ? "" : "****"));
   else
     m_trace.DebugLog("OpenHTTP: " + Server);
   CloseHTTP();
@@ -143,12 +146,15 @@ std::string HTTPClass::SendRequest(const std::string& File, const std::string& M
   if (perform(File, Method, Reload, transfer) == Outcome::FailedSend) {
     m_host.processEvents();
     m_prompter.ask(kConnectionMessage, PromptIcon::Exclamation);
+    m_lastFailureShown = true;
   }
   std::string response = std::move(transfer.body);
   m_trace.DebugLog("SendRequest Response: " + response);
   const std::string shout = upperCase(response);
   if (shout.find("<HTML>") != std::string::npos && shout.find("UNAUTHORISED") != std::string::npos) {
     m_prompter.ask(kUnauthorisedMessage, PromptIcon::Exclamation);
+    m_lastFailureShown = true;
+    if (m_lastOutcome == Outcome::Complete) settle(Outcome::Incomplete, "the user is unauthorised");
     return "";
   }
   return response;
@@ -159,7 +165,10 @@ std::vector<uint8_t> HTTPClass::SendRequestBinary(const std::string& File, const
   m_trace.DebugLog("SendRequestBinary: " + File);
   Transfer transfer;
   const Outcome outcome = perform(File, Method, Reload, transfer);
-  if (outcome == Outcome::FailedSend) m_prompter.ask(kConnectionMessage, PromptIcon::Exclamation);
+  if (outcome == Outcome::FailedSend) {
+    m_prompter.ask(kConnectionMessage, PromptIcon::Exclamation);
+    m_lastFailureShown = true;
+  }
   if (outcome != Outcome::Complete) return {};
   return std::vector<uint8_t>(transfer.body.begin(), transfer.body.end());
 }
@@ -173,27 +182,38 @@ void HTTPClass::deliverChunk(Transfer& transfer, size_t length) {
 
 size_t HTTPClass::onWrite(char* data, size_t size, size_t count, void* userData) {
   auto* transfer = static_cast<Transfer*>(userData);
+  // Refused the moment it passes the limit: an endless body must not take the memory with it.
+  if (transfer->body.size() + transfer->pending.size() + size * count > transfer->client->m_bodyLimit) {
+    transfer->tooLarge = true;
+    return 0;
+  }
   transfer->pending.append(data, size * count);
   while (transfer->pending.size() >= kChunkSize) transfer->client->deliverChunk(*transfer, kChunkSize);
   return size * count;
 }
 
-// libcurl calls this at least once a second while a request runs; a request that has seen no
-// byte move for the stall time-out ends here instead of waiting forever.
+// libcurl calls this at least once a second while a request runs. A stall period in which
+// fewer than the minimum bytes moved ends the request instead of letting it wait forever; a
+// server that sends a byte now and then does not restart the clock.
 int HTTPClass::onTransferInfo(void* userData, int64_t, int64_t dlnow, int64_t, int64_t ulnow) {
   auto* transfer = static_cast<Transfer*>(userData);
+  const HttpTimeouts& timeouts = transfer->client->m_timeouts;
   const int64_t now = steadyMs();
-  if (dlnow + ulnow != transfer->moved) {
-    transfer->moved = dlnow + ulnow;
-    transfer->lastMoveMs = now;
+  if (now - transfer->periodStartMs < timeouts.stallMs) return 0;
+  const int64_t moved = dlnow + ulnow;
+  if (moved - transfer->periodStartBytes < timeouts.minimumBytesPerStall) {
+    transfer->tooSlow = true;
+    return 1;
   }
-  return now - transfer->lastMoveMs >= transfer->client->m_timeouts.stallMs ? 1 : 0;
+  transfer->periodStartMs = now;
+  transfer->periodStartBytes = moved;
+  return 0;
 }
 
 HTTPClass::Outcome HTTPClass::perform(const std::string& File, std::string Method, bool Reload,
                                       Transfer& transfer) {
   CURL* curl = static_cast<CURL*>(m_curl);
-  if (!curl) return Outcome::NoRequest;
+  if (!curl) return settle(Outcome::NoRequest, "no request was made");
   curl_easy_reset(curl);
   Method = upperCase(Method);
 
@@ -247,18 +267,29 @@ HTTPClass::Outcome HTTPClass::perform(const std::string& File, std::string Metho
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
 
   transfer.client = this;
-  transfer.lastMoveMs = steadyMs();
+  transfer.periodStartMs = steadyMs();
+  m_lastFailureShown = false;
   const CURLcode result = curl_easy_perform(curl);
   curl_slist_free_all(headers);
 
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   // No status line means the server was never heard from: the send failed.
-  if (status == 0) return Outcome::FailedSend;
+  if (status == 0) return settle(Outcome::FailedSend, "the server could not be reached");
   // What arrived before a break-off still counts for a text request and for the last report.
   if (!transfer.pending.empty()) deliverChunk(transfer, transfer.pending.size());
   if (Progress) Progress(static_cast<int32_t>(std::min<size_t>(transfer.body.size(), INT32_MAX)));
   if (transfer.text) m_host.processEvents();
-  if (result != CURLE_OK) return Outcome::Incomplete;
-  return status >= 200 && status < 300 ? Outcome::Complete : Outcome::Incomplete;
+  if (transfer.tooLarge) return settle(Outcome::Incomplete, "the answer was larger than expected");
+  if (transfer.tooSlow) return settle(Outcome::Incomplete, "the transfer was too slow");
+  if (status < 200 || status >= 300)
+    return settle(Outcome::Incomplete, "the server answered " + std::to_string(status));
+  if (result != CURLE_OK) return settle(Outcome::Incomplete, "the transfer broke off");
+  return settle(Outcome::Complete, "");
+}
+
+HTTPClass::Outcome HTTPClass::settle(Outcome outcome, std::string failure) {
+  m_lastOutcome = outcome;
+  m_lastFailure = std::move(failure);
+  return outcome;
 }

@@ -13,10 +13,12 @@ class Prompter;
 class TraceFile;
 
 // How long a request may wait before it counts as a failed send: for the connection to be made,
-// and for the next byte once connected. Tests inject short values.
+// and, once connected, for every stall period to carry at least minimumBytesPerStall bytes (a
+// server that drips a byte now and then is as stalled as a silent one). Tests inject short values.
 struct HttpTimeouts {
   int connectMs = 30000;
   int stallMs = 60000;
+  int minimumBytesPerStall = 100;
 };
 
 // The program's only network component: a small synchronous HTTP/1.1 client for one server at a
@@ -53,9 +55,9 @@ class HTTPClass {
   void CloseHTTP();
 
   // Requests the path `File` and returns the response body as text (one character per byte),
-  // whatever its HTTP status. "" after a failed send (the connection message has been shown),
-  // or for an HTML page that says the user is unauthorised (its message has been shown).
-  // Pending events are processed after every chunk. `Referer` is accepted and never sent.
+  // whatever its HTTP status (LastResponseComplete says whether it is whole). "" after a failed send (the
+  // connection message has been shown), or for an HTML page that says the user is unauthorised (its message
+  // has been shown). Pending events are processed after every chunk. `Referer` is accepted and never sent.
   std::string SendRequest(const std::string& File, const std::string& Method = "",
                           const std::string& Referer = "", bool Reload = false);
   // As SendRequest, but the body as bytes, without processing events between chunks. Empty
@@ -66,6 +68,19 @@ class HTTPClass {
   // Keeps 0-9, a-z, A-Z; every other byte becomes "%" and two upper-case hexadecimal digits.
   static std::string URLEncode(std::string_view Data);
 
+  // The most bytes a response body may have; a larger one is refused as soon as it passes the
+  // limit and counts as incomplete. Applies to the following requests.
+  static constexpr size_t kDefaultBodyLimit = 4 * 1024 * 1024;
+  void setBodyLimit(size_t bytes) { m_bodyLimit = bytes; }
+
+  // The last request's body was whole: a 2xx status, a transfer that ended cleanly with every
+  // announced byte, within the body limit and the minimum rate.
+  bool LastResponseComplete() const { return m_lastOutcome == Outcome::Complete; }
+  // Why the last request was not complete, in words for a message ("" when it was).
+  const std::string& LastFailure() const { return m_lastFailure; }
+  // The client itself showed a message about the last request (connection, unauthorised).
+  bool LastFailureShown() const { return m_lastFailureShown; }
+
  private:
   struct Transfer;
   // No request without an open client; a failed send got no answer at all; an incomplete
@@ -73,6 +88,8 @@ class HTTPClass {
   enum class Outcome { Complete, NoRequest, FailedSend, Incomplete };
 
   Outcome perform(const std::string& File, std::string Method, bool Reload, Transfer& transfer);
+  // Records how the request ended, with the words for LastFailure.
+  Outcome settle(Outcome outcome, std::string failure);
   void deliverChunk(Transfer& transfer, size_t length);
   int fieldIndex(const std::string& Name) const;
   static size_t onWrite(char* data, size_t size, size_t count, void* userData);
@@ -87,4 +104,8 @@ class HTTPClass {
   std::string m_user;
   std::string m_password;
   std::vector<std::pair<std::string, std::string>> m_fields;
+  size_t m_bodyLimit = kDefaultBodyLimit;
+  Outcome m_lastOutcome = Outcome::NoRequest;
+  std::string m_lastFailure;
+  bool m_lastFailureShown = false;
 };

@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/filetimes.h"
+#include "platform/process.h"
 #include "settings/numbers.h"
 #include "settings/text.h"
 
@@ -27,7 +28,15 @@ int versionPart(const std::string& stamp, size_t& start) {
 }  // namespace
 
 bool isProgramExecutable(const std::string& name, const std::string& ownName) {
-  return lastFourUpper(name) == ".EXE" || (!ownName.empty() && name == ownName);
+  if (updateScriptKind() == UpdateScriptKind::Batch) {
+    return lastFourUpper(name) == ".EXE" || (!ownName.empty() && name == ownName);
+  }
+  return !ownName.empty() && upperCase(name) == upperCase(ownName);
+}
+
+bool isForeignExecutable(const std::string& name, const std::string& ownName) {
+  return updateScriptKind() == UpdateScriptKind::Shell && lastFourUpper(name) == ".EXE" &&
+         !isProgramExecutable(name, ownName);
 }
 
 ProgramVersion stampVersion(const std::string& stamp) {
@@ -43,6 +52,7 @@ bool CheckProgramUpdates(std::vector<ProgramFileEntry>& files, const std::string
   bool any = false;
   for (ProgramFileEntry& file : files) {
     file.Update = false;
+    if (isForeignExecutable(file.Name, ownName)) continue;
     if (isProgramExecutable(file.Name, ownName)) {
       const ProgramVersion offered = stampVersion(file.Stamp);
       file.Update = std::tie(offered.major, offered.minor, offered.revision) >

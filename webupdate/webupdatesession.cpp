@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/process.h"
 #include "platform/progressview.h"
 #include "platform/prompter.h"
 #include "settings/appstartup.h"
@@ -19,6 +21,9 @@ namespace {
 std::string_view asText(const std::vector<uint8_t>& data) {
   return {reinterpret_cast<const char*>(data.data()), data.size()};
 }
+
+// "Pylorn" for "Pylorn" and "Pylorn.exe": the name the settings file and version table carry.
+std::string baseName(const std::string& fileName) { return fileName.substr(0, fileName.rfind('.')); }
 
 }  // namespace
 
@@ -37,31 +42,71 @@ bool WebUpdateSession::openClient() {
   return HTTP->OpenHTTP(s.DomainName, 80, s.DomainUser, s.DomainPassword);
 }
 
-// Every file the catalogue names lies in the catalogue's server folder.
+// Every file the catalogue names lies in the catalogue's server folder. A file whose size the
+// catalogue gives must arrive with exactly that size; empty when it did not.
 std::vector<uint8_t> WebUpdateSession::fetch(const std::string& file, int32_t expectedSize) {
   m_expectedSize = expectedSize;
-  return HTTP->SendRequestBinary(m_context.settings.DomainPath + "/" + file, "GET", "", true);
+  HTTP->setBodyLimit(expectedSize > 0 ? static_cast<size_t>(expectedSize) : kFileLimit);
+  std::vector<uint8_t> data =
+      HTTP->SendRequestBinary(m_context.settings.DomainPath + "/" + file, "GET", "", true);
+  if (expectedSize > 0 && data.size() != static_cast<size_t>(expectedSize)) data.clear();
+  return data;
 }
 
-void WebUpdateSession::loadFiles() {
+bool WebUpdateSession::download(const ProgramFileEntry& file, const std::string& temporary) {
+  const WebUpdateEnvironment& env = m_context.environment;
+  const std::vector<uint8_t> data = fetch(file.Name, file.Size);
+  if (data.empty() || !writeFileAtomically(temporary, asText(data))) return false;
+  if (!isProgramExecutable(file.Name, env.ownName)) {
+    // The file carries the catalogue's date, so it is not offered again.
+    Touch(temporary, file.Stamp);
+    return true;
+  }
+  return makeExecutable(temporary) && provesItself(temporary, file.Stamp);
+}
+
+// The new executable must run and say it is the version the catalogue offered before it may
+// replace the program: a broken or mislabelled download would leave the user with no program.
+bool WebUpdateSession::provesItself(const std::string& executable, const std::string& stamp) const {
+  std::string output;
+  if (!runForOutput({executable, "--version"}, kVersionCheckMs, output)) return false;
+  const std::string expected = std::string(kProductName) + " ";
+  if (output.rfind(expected, 0) != 0) return false;
+  const ProgramVersion said = stampVersion(output.substr(expected.size()));
+  const ProgramVersion offered = stampVersion(stamp);
+  return said.major == offered.major && said.minor == offered.minor && said.revision == offered.revision;
+}
+
+bool WebUpdateSession::loadFiles() {
   const std::string& folder = m_context.environment.folder;
   newClient();
   m_expectedSize = 0;  // the catalogue's size is not known
-  Catalogue catalogue = LoadCatalogue(*HTTP, m_context.settings, m_context.versions, versionFileName(folder));
+  std::optional<Catalogue> catalogue =
+      LoadCatalogue(*HTTP, m_context.settings, m_context.versions, versionFileName(folder));
+  if (!catalogue && !HTTP->LastFailureShown()) {
+    m_context.prompter.ask(catalogueIncomplete(HTTP->LastFailure()), PromptIcon::Exclamation);
+  }
   HTTP.reset();
-  m_files = std::move(catalogue.webFiles);
-  m_programs = std::move(catalogue.programFiles);
+  m_files.clear();
+  m_programs.clear();
+  if (catalogue) {
+    refuseOwnDataFiles(*catalogue, baseName(m_context.environment.ownName));
+    m_files = std::move(catalogue->webFiles);
+    m_programs = std::move(catalogue->programFiles);
+  }
   ScanLocalFiles(m_files, folder);
   SortFileEntries(m_files);
+  return catalogue.has_value();
 }
 
 bool WebUpdateSession::Download(size_t index) {
   if (index >= m_files.size()) return false;
   const std::string& folder = m_context.environment.folder;
+  // A copy: events run while the file arrives, and the list may change under a reference.
+  const WebFileEntry entry = m_files[index];
   newClient();
   bool done = false;
   if (openClient()) {
-    WebFileEntry& entry = m_files[index];
     const std::string file = entry.Name + "." + entry.Ext;
     const std::vector<uint8_t> data = fetch(file, entry.Size);
     // The old file stays as it was unless the new one arrived whole and was written whole.
@@ -70,12 +115,18 @@ bool WebUpdateSession::Download(size_t index) {
       Touch(path, entry.Date);
       const std::string description = folder + "/" + entry.Name + ".txt";
       if (writeFileAtomically(description, entry.Description)) Touch(description, entry.Date);
-      entry.Local = true;
       done = true;
     }
   }
   HTTP.reset();
+  if (done) markLocal(entry.Name, entry.Ext);
   return done;
+}
+
+void WebUpdateSession::markLocal(const std::string& name, const std::string& ext) {
+  for (WebFileEntry& entry : m_files) {
+    if (entry.Name == name && entry.Ext == ext) entry.Local = true;
+  }
 }
 
 WebUpdateSession::RemoveResult WebUpdateSession::Remove(size_t index) {
@@ -121,27 +172,25 @@ std::string WebUpdateSession::programUpdateOffer() const {
 bool WebUpdateSession::InstallProgramUpdates() {
   const WebUpdateEnvironment& env = m_context.environment;
   newClient();
+  std::vector<std::string> downloaded;
   bool ok = true;
   for (const ProgramFileEntry& file : m_programs) {
     if (!file.Update) continue;
     m_context.host.processEvents();
-    if (!openClient()) continue;
-    const std::vector<uint8_t> data = fetch(file.Name, file.Size);
     const std::string temporary = env.folder + "/" + file.TempName;
-    if (data.empty() || !writeFileAtomically(temporary, asText(data))) {
+    downloaded.push_back(temporary);
+    // Every marked file must arrive, or nothing is replaced.
+    if (!openClient() || !download(file, temporary)) {
       ok = false;
-      continue;
-    }
-    if (isProgramExecutable(file.Name, env.ownName)) {
-      makeExecutable(temporary);
-    } else {
-      // The file carries the catalogue's date, so it is not offered again.
-      Touch(temporary, file.Stamp);
+      break;
     }
   }
   HTTP.reset();
   m_context.host.processEvents();
-  if (!ok) return false;
+  if (!ok) {
+    for (const std::string& path : downloaded) std::remove(path.c_str());
+    return false;
+  }
 
   m_view.setProgressText(kInstalling);
   m_context.host.processEvents();

@@ -53,6 +53,14 @@ class WebUpdateSession {
   // as a success.
   static constexpr const char* kDownloadFailed = "Download Failed";
   static constexpr const char* kInstalling = "Installing Program ...";
+  // Told when the catalogue did not arrive whole; `why` as HTTPClass::LastFailure() says it.
+  static std::string catalogueIncomplete(const std::string& why) {
+    return "The list of updates did not arrive whole (" + why +
+           "), so nothing was changed.\r\n"
+           "Try again later.";
+  }
+  // The largest firmware or program file accepted when the catalogue gives no size.
+  static constexpr size_t kFileLimit = 4 * 1024 * 1024;
   static constexpr const char* kUpdateError = "Error updating program!";
   static constexpr const char* kDownloaded =
       "Program downloaded successfully ...\r\n\r\nPress Ok to Run the New Version.";
@@ -67,9 +75,10 @@ class WebUpdateSession {
   WebUpdateSession(WebUpdateContext context, ProgressView& view);
 
   // Fetches the catalogue (refreshing and saving the version table when it lists releases),
-  // adds the firmware files on disk and sorts the list. Without a catalogue the list holds the
-  // files on disk only.
-  void loadFiles();
+  // adds the firmware files on disk and sorts the list. True when the catalogue arrived whole;
+  // otherwise the user has been told why, the version table is untouched and the list holds the
+  // files on disk only. Entries that would overwrite the program's own data are left out.
+  bool loadFiles();
 
   const std::vector<WebFileEntry>& files() const { return m_files; }
   std::vector<ProgramFileEntry>& programFiles() { return m_programs; }
@@ -97,14 +106,23 @@ class WebUpdateSession {
   bool CheckProgramUpdates();
   // The question offering the marked files.
   std::string programUpdateOffer() const;
-  // Downloads every marked file under its temporary name, writes the update script, says so and
-  // starts the script. True when all of that worked: the program must then end at once.
+  // Downloads every marked file under its temporary name, checks that the new executable runs
+  // and reports the offered version (`--version`, within kVersionCheckMs), writes the update
+  // script, says so and starts the script. True when all of that worked: the program must then
+  // end at once. False when any of it failed; the files downloaded for it are gone again and
+  // nothing was replaced.
   bool InstallProgramUpdates();
+  static constexpr int kVersionCheckMs = 10000;
 
  private:
   HTTPClass& newClient();
   bool openClient();
   std::vector<uint8_t> fetch(const std::string& file, int32_t expectedSize);
+  // One file of the program's update, to `temporary`; true when it arrived whole and, for the
+  // executable, proved itself.
+  bool download(const ProgramFileEntry& file, const std::string& temporary);
+  bool provesItself(const std::string& executable, const std::string& stamp) const;
+  void markLocal(const std::string& name, const std::string& ext);
 
   WebUpdateContext m_context;
   ProgressView& m_view;

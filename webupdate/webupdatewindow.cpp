@@ -195,8 +195,9 @@ void frmWebUpdate::ShowSelectedEntry() {
 void frmWebUpdate::cmdDownload_Click() {
   const int row = currentEntry();
   if (row < 0) return;
-  m_download->setEnabled(false);
-  m_done->setEnabled(false);
+  // Nothing may change the list while the file arrives: events run meanwhile.
+  for (QWidget* control : std::initializer_list<QWidget*>{m_download, m_remove, m_done, m_grid})
+    control->setEnabled(false);
   m_busy = true;
   bool downloaded = false;
   {
@@ -205,6 +206,7 @@ void frmWebUpdate::cmdDownload_Click() {
     if (downloaded) FillGrid();
   }
   m_busy = false;
+  m_grid->setEnabled(true);
   const int current = currentEntry();
   if (current >= 0)
     m_description->setPlainText(shownText(m_session.files()[static_cast<size_t>(current)].Description));

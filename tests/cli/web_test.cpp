@@ -133,4 +133,40 @@ TEST_F(CliWeb, UnreachableServerEndsWithExit4AndKeepsTheVersionTable) {
   EXPECT_EQ(readFile(program.file("Pylorn.ver")), "[VERSIONS]\r\n   Version      = A,OLD,9999,0,01\r\n");
 }
 
+// A catalogue that did not arrive whole changes nothing and ends with exit 4 and the reason.
+TEST_F(CliWeb, ACatalogueThatDidNotArriveWholeEndsWithExit4AndKeepsTheVersionTable) {
+  std::string rows;
+  for (int i = 0; i < 3000; ++i) rows += "@F" + std::to_string(i) + ".bin,2020-01-01,3000,A,GT,1A2B,4,06\r\n";
+  writeFile(server.file("cut.txt.cut"), rows);
+  writeFile(server.file("gone.txt.404"), "Not here\r\n@Only.bin,2020-01-01,1,A,GT,0BAD,1,1\r\n");
+  writeFile(server.file("fault.txt.500"), "@Only.bin,2020-01-01,1,A,GT,0BAD,1,1\r\n");
+  struct Row {
+    const char* url;
+    const char* reason;
+  };
+  const Row rows_[] = {{"/files/cut.txt", "the transfer broke off"},
+                       {"/files/gone.txt", "the server answered 404"},
+                       {"/files/fault.txt", "the server answered 500"},
+                       {"/loop", "the server answered 302"}};
+  for (const Row& row : rows_) {
+    SCOPED_TRACE(row.url);
+    writeFile(program.file("Pylorn.ini"),
+              "[PYLORN]\r\n   URL            = " + http.address() + row.url + "\r\n");
+    const CliRun failed = run({"catalogue"});
+    EXPECT_EQ(failed.exitCode, 4);
+    EXPECT_NE(failed.errors().find(std::string("did not arrive whole (") + row.reason + ")"),
+              std::string::npos)
+        << failed.errors();
+    EXPECT_EQ(readFile(program.file("Pylorn.ver")), "[VERSIONS]\r\n   Version      = A,OLD,9999,0,01\r\n");
+  }
+}
+
+TEST_F(CliWeb, ADownloadOfAnotherSizeThanTheCatalogueSaysEndsWithExit4) {
+  writeFile(server.file("GT-406.bin"), std::string(1500, 'G'));  // the catalogue says 3000
+  const CliRun failed = run({"download", "GT-406"});
+  EXPECT_EQ(failed.exitCode, 4);
+  EXPECT_NE(failed.errors().find("GT-406.bin could not be downloaded"), std::string::npos) << failed.errors();
+  EXPECT_FALSE(std::filesystem::exists(program.file("GT-406.bin")));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "diag/tracefile.h"
@@ -160,6 +161,30 @@ TEST(ParseCatalogue, TextWithoutUsableFirmwareLinesGivesNoReleases) {
   }
 }
 
+// Only a name that reaches the disk must be a plain file name: a release that is only known
+// keeps its row whatever its file is called.
+TEST(ParseCatalogue, AKnownOnlyReleaseKeepsItsRowWhateverItsName) {
+  const Catalogue catalogue = parseCatalogue(
+      "@Odd(beta).bin,2020-01-01,1048576,I,GT,2B3C,4,7\r\n"
+      "@x,2020-01-01,1,I,Tiny,0C0C,1,0\r\n"
+      "@Odd(beta).bin,2020-01-01,1048576,A,GT,2B3D,4,8\r\n");
+  EXPECT_EQ(rowTexts(catalogue.versions), (std::vector<std::string>{"I,GT,2B3C,4,7", "I,Tiny,0C0C,1,0"}));
+  EXPECT_TRUE(catalogue.webFiles.empty()) << "an offered file still needs a plain name";
+}
+
+TEST(RefuseOwnDataFiles, NothingOfTheCatalogueMayOverwriteTheProgramsOwnFiles) {
+  Catalogue catalogue = parseCatalogue(
+      "$pylorn.INI,2020-01-01,10\r\n$Pylorn.ver,2020-01-01,10\r\n$debugexe.txt,2020-01-01,10\r\n"
+      "$WebUpdate.sh,2020-01-01,10\r\n$webupdate.bat,2020-01-01,10\r\n$Pylorn,1.1.0,10\r\n"
+      "@Pylorn.ini,2020-01-01,10,A,T,1111,1,1\r\n@Notes.TXT,2020-01-01,10,A,T,2222,1,1\r\n"
+      "@WebUpdate.bat,2020-01-01,10,A,T,3333,1,1\r\n@GT.bin,2020-01-01,10,A,T,4444,1,1\r\n");
+  refuseOwnDataFiles(catalogue, "Pylorn");
+  ASSERT_EQ(catalogue.programFiles.size(), 1u);
+  EXPECT_EQ(catalogue.programFiles[0].Name, "Pylorn");
+  ASSERT_EQ(catalogue.webFiles.size(), 1u);
+  EXPECT_EQ(catalogue.webFiles[0].Name, "GT");
+}
+
 TEST(ParseCatalogue, LineFeedLineEndsReadLikeCarriageReturnLineFeed) {
   std::string text;
   for (char c : kCatalogue)
@@ -205,7 +230,9 @@ class LoadCatalogueTest : public ::testing::Test {
 
 TEST_F(LoadCatalogueTest, FillsBothListsAndSavesTheReleases) {
   writeFile(root.file("list.txt"), kCatalogue);
-  const Catalogue catalogue = LoadCatalogue(http, settings, table, versionFile);
+  const std::optional<Catalogue> loaded = LoadCatalogue(http, settings, table, versionFile);
+  ASSERT_TRUE(loaded);
+  const Catalogue& catalogue = *loaded;
 
   const Catalogue expected = parseCatalogue(kCatalogue);
   EXPECT_EQ(catalogue.webFiles, expected.webFiles);
@@ -225,20 +252,43 @@ TEST_F(LoadCatalogueTest, FillsBothListsAndSavesTheReleases) {
 }
 
 TEST_F(LoadCatalogueTest, PageThatIsNoCatalogueKeepsTheReleases) {
-  settings.DomainDir = "/nothing-here.txt";  // the server's 404 page
-  const Catalogue catalogue = LoadCatalogue(http, settings, table, versionFile);
-  EXPECT_TRUE(catalogue.webFiles.empty());
-  EXPECT_TRUE(catalogue.programFiles.empty());
+  writeFile(root.file("page.txt"), "<html><body>Welcome</body></html>\r\n");
+  settings.DomainDir = "/page.txt";
+  const std::optional<Catalogue> catalogue = LoadCatalogue(http, settings, table, versionFile);
+  ASSERT_TRUE(catalogue);
+  EXPECT_TRUE(catalogue->webFiles.empty());
+  EXPECT_TRUE(catalogue->programFiles.empty());
   EXPECT_TRUE(prompter.prompts().empty());
   expectTableAndFileUntouched();
+}
+
+// A catalogue that did not arrive whole changes nothing, however much of it looks usable.
+TEST_F(LoadCatalogueTest, ACatalogueThatDidNotArriveWholeChangesNothing) {
+  std::string rows;
+  for (int i = 0; i < 3000; ++i)
+    rows += "@F" + std::to_string(i) + ".bin,2020-01-01,1048576,A,GT,1A2B,4,06\r\n";
+  writeFile(root.file("cut.txt.cut"), rows);
+  writeFile(root.file("gone.txt.404"), "Not here\r\n@Only.bin,2020-01-01,1,A,GT,0BAD,1,1\r\n");
+  writeFile(root.file("fault.txt.500"), "@Only.bin,2020-01-01,1,A,GT,0BAD,1,1\r\n");
+  for (const char* dir : {"/cut.txt", "/gone.txt", "/fault.txt"}) {
+    SCOPED_TRACE(dir);
+    settings.DomainDir = dir;
+    EXPECT_FALSE(LoadCatalogue(http, settings, table, versionFile));
+    EXPECT_FALSE(http.LastFailure().empty());
+    expectTableAndFileUntouched();
+  }
+  settings.DomainPath = "";
+  settings.DomainDir = "/loop";
+  EXPECT_FALSE(LoadCatalogue(http, settings, table, versionFile));
+  expectTableAndFileUntouched();
+  EXPECT_TRUE(prompter.prompts().empty()) << "the caller says it";
 }
 
 TEST_F(LoadCatalogueTest, ServerThatDoesNotAnswerChangesNothing) {
   SilentServer silent;
   settings.DomainName = silent.address();
-  const Catalogue catalogue = LoadCatalogue(http, settings, table, versionFile);
-  EXPECT_TRUE(catalogue.webFiles.empty());
-  EXPECT_TRUE(catalogue.programFiles.empty());
+  EXPECT_FALSE(LoadCatalogue(http, settings, table, versionFile));
+  EXPECT_TRUE(http.LastFailureShown());
   ASSERT_EQ(prompter.prompts().size(), 1u);
   EXPECT_EQ(prompter.last().text,
             "Unable to connect to the Quorvin download site.\r\n"

@@ -99,7 +99,8 @@ TEST_F(DemoUpdateServer, OffersFirmwareAndTheNewerProgramOnce) {
   window = openWindow();
   EXPECT_EQ(endCalls, 1);
   ASSERT_EQ(started.size(), 1u);
-  EXPECT_EQ(readFile(demo.file("$Pylorn")), readFile(std::string(PYLORN_BIN_DIR) + "/Pylorn"));
+  EXPECT_EQ(readFile(demo.file("$Pylorn")), readFile(std::string(PYLORN_BIN_DIR) + "/Pylorn-next"))
+      << "a build that really is the newer version";
   EXPECT_TRUE(FileExists(demo.file("WebUpdate.sh")));
 
   // Once fetched, the program is no longer offered.

@@ -208,6 +208,39 @@ TEST_F(HttpClientTest, TransferThatBreaksOffIsNoDownload) {
   EXPECT_TRUE(prompter.prompts().empty());
 }
 
+// Only a whole body counts: what the caller may keep, and what the client says of it.
+TEST_F(HttpClientTest, OnlyAWholeBodyIsComplete) {
+  struct Row {
+    const char* name;
+    std::string path;
+    const char* failure;
+  };
+  const std::vector<Row> rows = {
+      {"whole", "/text/3000", ""},
+      {"error page", "/missing", "the server answered 404"},
+      {"broken off before its announced length", "/broken", "the transfer broke off"},
+      {"redirected in a loop", "/loop", "the server answered 302"},
+      {"endless", "/endless", "the answer was larger than expected"},
+      {"dripping below the minimum rate", "/drip/60", "the transfer was too slow"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    get(row.path);
+    EXPECT_EQ(http.LastResponseComplete(), std::string(row.failure).empty());
+    EXPECT_EQ(http.LastFailure(), row.failure);
+    EXPECT_FALSE(http.LastFailureShown());
+    if (!std::string(row.failure).empty()) EXPECT_TRUE(getBinary(row.path).empty());
+  }
+  EXPECT_TRUE(prompter.prompts().empty());
+}
+
+TEST_F(HttpClientTest, AnEndlessBodyIsRefusedAtTheLimit) {
+  http.setBodyLimit(100000);
+  EXPECT_LE(get("/endless").size(), 100000u);
+  EXPECT_FALSE(http.LastResponseComplete());
+  EXPECT_LE(progress.back(), 100000);
+}
+
 TEST_F(HttpClientTest, SilentServerEndsAsFailedSendAfterTheStallTimeOut) {
   SilentServer silent;
   EXPECT_EQ(get("/list.txt", silent.address()), "");
@@ -281,7 +314,7 @@ TEST_F(HttpClientTest, RequestsAndTextResponsesAreTraced) {
     lines.push_back(line.substr(16, line.size() - 17));
   }
   EXPECT_EQ(lines, (std::vector<std::string>{
-                       "OpenHTTP: " + server + ", user, secret",
+                       "OpenHTTP: " + server + ", user, ****",
                        "SendRequest: /auth",
                        "SendRequest Response: Welcome",
                        "OpenHTTP: " + server,

@@ -21,13 +21,15 @@ TEST(CheckProgramUpdates, OffersWhatIsNewerThanTheInstalledProgram) {
   };
   const ProgramVersion v129{1, 2, 9};
   const std::vector<Row> rows = {
-      {"revision compared as a number", "Pylorn.exe", "1.2.10", v129, nullptr, true},
-      {"same version", "PYLORN.EXE", "1.2.9", v129, nullptr, false},
-      {"older revision", "Pylorn.exe", "1.2.8", v129, nullptr, false},
-      {"major wins", "Pylorn.exe", "2.0.0", {1, 9, 9}, nullptr, true},
-      {"minor compared as a number, major first", "Pylorn.exe", "1.10.0", {2, 0, 0}, nullptr, false},
-      {"missing parts count as 0", "Pylorn.exe", "1.3", v129, nullptr, true},
+      {"revision compared as a number", "Pylorn", "1.2.10", v129, nullptr, true},
+      {"same version, other letter case", "PYLORN", "1.2.9", v129, nullptr, false},
+      {"older revision", "Pylorn", "1.2.8", v129, nullptr, false},
+      {"major wins", "Pylorn", "2.0.0", {1, 9, 9}, nullptr, true},
+      {"minor compared as a number, major first", "Pylorn", "1.10.0", {2, 0, 0}, nullptr, false},
+      {"missing parts count as 0", "pylorn", "1.3", v129, nullptr, true},
       {"own file name is the executable", "Pylorn", "1.2.10", v129, "2099-01-01", true},
+      {"a Windows executable is not this program", "Pylorn.exe", "9.9.9", v129, nullptr, false},
+      {"nor is any other", "Setup.EXE", "2021-01-01", v129, nullptr, false},
       {"own file name, same version", "Pylorn", "1.2.9", v129, nullptr, false},
       {"missing library", "helper.dll", "2001-01-01", v129, nullptr, true},
       {"same date", "Pylorn.chm", "2021-03-04", v129, "2021-03-04", false},
@@ -48,7 +50,6 @@ TEST(CheckProgramUpdates, OffersWhatIsNewerThanTheInstalledProgram) {
 
 TEST(ProgramUpdateOffer, ListsTheMarkedFilesWithTheirVersionsOrDates) {
   const std::vector<ProgramFileEntry> files = {
-      {"Pylorn.exe", "$Pylorn.exe", 1, "1.2.10", true},
       {"skipped.dll", "$skipped.dll", 1, "2020-01-01", false},
       {"helper.DLL", "$helper.DLL", 1, "2021-03-04", true},
       {"Pylorn.chm", "$Pylorn.chm", 1, "2021-01-01", true},
@@ -56,7 +57,6 @@ TEST(ProgramUpdateOffer, ListsTheMarkedFilesWithTheirVersionsOrDates) {
   };
   EXPECT_EQ(programUpdateOffer(files, "Pylorn"),
             "A newer version of this program is available.\r\n\r\n"
-            "Pylorn.exe  v1.2.10\r\n"
             "helper.DLL  v2021-03-04\r\n"
             "Pylorn.chm   2021-01-01\r\n"
             "Pylorn  v1.0.1\r\n"
@@ -76,8 +76,13 @@ class InstallProgramUpdatesTest : public WebUpdateFixture {
   std::unique_ptr<WebUpdateSession> session;
 };
 
+// A new program that runs and says what it is, as a real build answers --version.
+std::string programSaying(const std::string& versionLine) {
+  return "#!/bin/sh\n[ \"$1\" = --version ] && echo '" + versionLine + "'\n";
+}
+
 TEST_F(InstallProgramUpdatesTest, DownloadsUnderTemporaryNamesWritesTheScriptAndStartsIt) {
-  const std::string newProgram = webtest::binaryContent(2500);
+  const std::string newProgram = programSaying("Pylorn 1.0.1");
   serveCatalogue({"$Pylorn,1.0.1," + std::to_string(newProgram.size()), "$Pylorn.chm,2021-03-04,5",
                   "$same.dat,2020-01-01,3"});
   serve("Pylorn", newProgram);
@@ -119,13 +124,38 @@ TEST_F(InstallProgramUpdatesTest, AFileThatDoesNotArriveStopsBeforeTheScript) {
   EXPECT_FALSE(s.InstallProgramUpdates());
   EXPECT_TRUE(started.empty());
   EXPECT_TRUE(prompter.prompts().empty());
-  // What did arrive stays under its temporary name.
-  EXPECT_EQ(namesIn(program.path()), std::vector<std::string>{"$Pylorn.chm"});
+  EXPECT_TRUE(namesIn(program.path()).empty()) << "nothing of a failed update stays";
+}
+
+// Before it may replace the program, the new executable must run and report the version the
+// catalogue offered; otherwise nothing is replaced.
+TEST_F(InstallProgramUpdatesTest, ANewProgramThatDoesNotProveItselfReplacesNothing) {
+  struct Row {
+    const char* name;
+    std::string content;
+  };
+  const std::vector<Row> rows = {
+      {"mislabelled: still the old version", programSaying("Pylorn 1.0.0")},
+      {"another program", programSaying("Telescope 1.0.1")},
+      {"does not run", "new!"},
+      {"fails", "#!/bin/sh\nexit 1\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    serveCatalogue({"$Pylorn,1.0.1," + std::to_string(row.content.size())});
+    serve("Pylorn", row.content);
+    WebUpdateSession& s = load();
+    ASSERT_TRUE(s.CheckProgramUpdates());
+    EXPECT_FALSE(s.InstallProgramUpdates());
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(namesIn(program.path()).empty());
+  }
 }
 
 TEST_F(InstallProgramUpdatesTest, AScriptThatCannotStartIsAFailureAndIsRemoved) {
-  serveCatalogue({"$Pylorn,1.0.1,4"});
-  serve("Pylorn", "new!");
+  const std::string newProgram = programSaying("Pylorn 1.0.1");
+  serveCatalogue({"$Pylorn,1.0.1," + std::to_string(newProgram.size())});
+  serve("Pylorn", newProgram);
   startSucceeds = false;
   WebUpdateSession& s = load();
   ASSERT_TRUE(s.CheckProgramUpdates());

@@ -4,7 +4,8 @@
 Usage: testserver.py ROOT. Prints the port on the first line of stdout, then serves until killed.
 
   /files/<name>      the file ROOT/<name> (404 when missing); when only ROOT/<name>.cut exists,
-                     its length is announced, half of it sent, then the connection closed
+                     its length is announced, half of it sent, then the connection closed; when
+                     only ROOT/<name>.404 or ROOT/<name>.500 exists, its text with that status
   /text/<n>          n bytes of printable text
   /binary/<n>        n bytes running through every byte value
   /echo...           "METHOD path" and, for a body, "Content-Type: ..." and "Body: ..."
@@ -15,6 +16,9 @@ Usage: testserver.py ROOT. Prints the port on the first line of stdout, then ser
   /broken            announces 5000 bytes, sends 1500, then closes the connection
   /trickle           announces 5000 bytes, sends 1500, then stays silent
   /moved             302 to /text/10
+  /loop              302 to itself
+  /endless           a chunked body that never ends (until the client goes, or 64 MB)
+  /drip/<n>          announces n bytes and sends one every 0.1 s
   http://host/path   (a request sent to us as a proxy) "Proxied " and the full URL
 """
 
@@ -61,6 +65,30 @@ class Handler(BaseHTTPRequestHandler):
             return
         time.sleep(30)
 
+    def endless(self):
+        self.send_response(200)
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        chunk = text_body(65536)
+        try:
+            for _ in range(1024):  # 64 MB at most
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(chunk), chunk))
+        except OSError:
+            pass
+        self.close_connection = True
+
+    def drip(self, n):
+        self.send_response(200)
+        self.send_header("Content-Length", str(n))
+        self.end_headers()
+        try:
+            for byte in text_body(n):
+                self.wfile.write(bytes([byte]))
+                self.wfile.flush()
+                time.sleep(0.1)
+        except OSError:
+            pass
+
     def cut_short(self, name):
         with open(name, "rb") as f:
             body = f.read()
@@ -89,6 +117,10 @@ class Handler(BaseHTTPRequestHandler):
                     self.reply(200, f.read())
             elif os.path.isfile(name + ".cut"):
                 self.cut_short(name + ".cut")
+            elif os.path.isfile(name + ".404") or os.path.isfile(name + ".500"):
+                status = 404 if os.path.isfile(name + ".404") else 500
+                with open("%s.%d" % (name, status), "rb") as f:
+                    self.reply(status, f.read())
             else:
                 self.reply(404, b"File not found")
         elif path.startswith("/text/"):
@@ -121,6 +153,12 @@ class Handler(BaseHTTPRequestHandler):
             self.partial(then_close=False)
         elif path == "/moved":
             self.reply(302, b"", extra=[("Location", "/text/10")])
+        elif path == "/loop":
+            self.reply(302, b"", extra=[("Location", "/loop")])
+        elif path == "/endless":
+            self.endless()
+        elif path.startswith("/drip/"):
+            self.drip(int(path[len("/drip/"):]))
         else:
             self.reply(404, b"Unknown test path")
 

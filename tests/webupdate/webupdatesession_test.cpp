@@ -1,5 +1,6 @@
 #include "webupdate/webupdatesession.h"
 
+#include "platform/files.h"
 #include "webupdate/firmwarefiles.h"
 #include "webupdatefixture.h"
 
@@ -48,25 +49,34 @@ TEST_F(WebUpdateSessionTest, ProgressShowsWholePercentagesOfTheExpectedSize) {
   }
 }
 
-TEST_F(WebUpdateSessionTest, DownloadsOfUnknownAndUnderstatedSizeShowNoPercentageAndAFullBar) {
-  serveCatalogue({"@zero.bin,2020-01-01,0,A,T,1111,1,1", "@small.bin,2020-01-01,100,A,T,2222,1,1"});
+TEST_F(WebUpdateSessionTest, DownloadOfUnknownSizeShowsNoPercentage) {
+  serveCatalogue({"@zero.bin,2020-01-01,0,A,T,1111,1,1"});
   serve("zero.bin", binaryContent(3000));
-  serve("small.bin", binaryContent(5000));
   WebUpdateSession& s = load();
-  ASSERT_EQ(s.files().size(), 2u);  // small, zero
+  ASSERT_EQ(s.files().size(), 1u);
 
-  ASSERT_TRUE(s.Download(1));
+  ASSERT_TRUE(s.Download(0));
   EXPECT_EQ(fromDisk("zero.bin"), binaryContent(3000));
   ASSERT_FALSE(view.texts.empty());
   for (size_t i = 0; i < view.texts.size(); ++i) {
     EXPECT_EQ(view.texts[i], "") << i;
     EXPECT_EQ(view.fractions[i], 0.0) << i;
   }
+}
 
-  view = RecordingView();
-  ASSERT_TRUE(s.Download(0));
-  EXPECT_EQ(view.texts.back(), "100%");
-  EXPECT_EQ(*std::max_element(view.fractions.begin(), view.fractions.end()), 1.0);
+// The catalogue's size is the file's size: a file that arrives shorter or longer is no download.
+TEST_F(WebUpdateSessionTest, AFileOfAnotherSizeThanTheCatalogueSaysIsAFailedDownload) {
+  serveCatalogue({"@short.bin,2020-01-01,6000,A,T,1111,1,1", "@long.bin,2020-01-01,100,A,T,2222,1,1"});
+  serve("short.bin", binaryContent(3000));
+  serve("long.bin", binaryContent(5000));
+  onDisk("short.bin", "the old firmware");
+  WebUpdateSession& s = load();
+  ASSERT_EQ(s.files().size(), 2u);  // long, short
+  EXPECT_FALSE(s.Download(0));
+  EXPECT_FALSE(s.Download(1));
+  EXPECT_EQ(fromDisk("short.bin"), "the old firmware");
+  EXPECT_FALSE(FileExists(program.file("long.bin")));
+  EXPECT_FALSE(s.files()[0].Local);
 }
 
 TEST_F(WebUpdateSessionTest, DownloadThatBreaksOffLeavesTheOldFileAsItWas) {

@@ -180,6 +180,40 @@ TEST_F(WebUpdateWindowTest, FailedDownloadWritesNothingAndTheEntryStaysRemote) {
   EXPECT_TRUE(w.cmdDone()->isEnabled());
 }
 
+// While a file arrives the list must not change under it: nothing to click but the wait.
+TEST_F(WebUpdateWindowTest, NothingChangesTheListWhileADownloadRuns) {
+  const std::string firmware = binaryContent(5000);
+  const std::string size = std::to_string(firmware.size());
+  serveCatalogue(
+      {"@BBB.bin,2020-05-06," + size + ",A,GT,1A2B,4,6", "@CCC.bin,2020-05-07," + size + ",A,GT,1A2C,4,7"});
+  serve("CCC.bin", firmware);
+  onDisk("BBB.bin", "old");
+  frmWebUpdate& w = load();
+  select(1);
+  std::vector<bool> enabled;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* control : std::vector<QWidget*>{w.cmdDownload(), w.cmdRemove(), w.cmdDone(), w.Grid()})
+      enabled.push_back(control->isEnabled());
+  });
+  w.cmdDownload()->click();
+  EXPECT_EQ(enabled, std::vector<bool>(4, false)) << "Download, Remove, Done, grid";
+  EXPECT_EQ(pacifier(), "Download Complete");
+  EXPECT_EQ(rows(), (std::vector<std::vector<std::string>>{{"BBB", "2020-05-06", size, "Local"},
+                                                           {"CCC", "2020-05-07", size, "Local"}}));
+  EXPECT_TRUE(w.Grid()->isEnabled());
+}
+
+TEST_F(WebUpdateWindowTest, AFileShorterThanTheCatalogueSaysIsAFailedDownload) {
+  serveCatalogue({"@GT.bin,2020-05-06,6000,A,GT,1A2B,4,6", "About GT"});
+  serve("GT.bin", binaryContent(3000));
+  frmWebUpdate& w = load();
+  select(0);
+  w.cmdDownload()->click();
+  EXPECT_EQ(pacifier(), "Download Failed");
+  EXPECT_EQ(namesIn(program.path()), std::vector<std::string>{"Pylorn.ver"});
+  EXPECT_EQ(row(0)[3], "Remote");
+}
+
 TEST_F(WebUpdateWindowTest, RemovingTheLastOfflineRowMovesTheSelectionUp) {
   for (const char* name : {"a", "b", "c"}) {
     onDisk(std::string(name) + ".bin", name);
@@ -240,8 +274,9 @@ TEST_F(WebUpdateWindowTest, RemovingAnOnlineFileKeepsItsRowAsRemoteAndNoKeepsThe
 }
 
 TEST_F(WebUpdateWindowTest, NewerProgramIsOfferedAndItsInstallEndsTheProgram) {
-  serveCatalogue({"$Pylorn,1.0.1,6"});
-  serve("Pylorn", "new!\r\n");
+  const std::string newProgram = "#!/bin/sh\necho Pylorn 1.0.1\n";
+  serveCatalogue({"$Pylorn,1.0.1," + std::to_string(newProgram.size())});
+  serve("Pylorn", newProgram);
   prompter.answer(PromptAnswer::Yes);
   load();
   EXPECT_FALSE(loaded);
@@ -254,7 +289,7 @@ TEST_F(WebUpdateWindowTest, NewerProgramIsOfferedAndItsInstallEndsTheProgram) {
   EXPECT_EQ(prompter.prompts()[0].icon, PromptIcon::Question);
   EXPECT_EQ(prompter.prompts()[1].text, WebUpdateSession::kDownloaded);
   EXPECT_EQ(started.size(), 1u);
-  EXPECT_EQ(fromDisk("$Pylorn"), "new!\r\n");
+  EXPECT_EQ(fromDisk("$Pylorn"), newProgram);
 }
 
 TEST_F(WebUpdateWindowTest, FailedProgramUpdateSaysSoAndTheWindowCarriesOn) {
