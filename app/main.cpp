@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   HandControlLink link(port, host, prompter);
   link.setInstructionsWindow([] { frmHCerror::showModal(); });
   state.link = &link;
+  state.folder = programFolder();
 
   // The web updates window of the firmware page. After a program update has started the program
   // ends at once: no settings saved, no port closed, nothing else run.

@@ -22,6 +22,8 @@ const std::vector<CommandRule>& commandRules() {
       {"verify", CliCommand::Verify, "FILE", true, {"--port", "--fast"}},
       {"catalogue", CliCommand::Catalogue, nullptr, false, {}},
       {"download", CliCommand::Download, "NAME", false, {}},
+      {"read", CliCommand::Read, "FILE", true, {"--port"}},
+      {"history", CliCommand::History, nullptr, false, {}},
   };
   return rules;
 }
@@ -163,6 +165,9 @@ std::string usageText() {
          "  catalogue                   fetch the update catalogue, refresh the version table and\n"
          "                              list the firmware files (name, date, size, Local/Remote)\n"
          "  download NAME               download NAME's firmware file and description\n"
+         "  read FILE --port PORT       read the hand control's firmware back and save it as the\n"
+         "                              firmware file FILE (only when every block was read)\n"
+         "  history                     list the operations done on hand controls\n"
          "\n"
          "Options:\n"
          "  --folder DIR                use DIR as the program's folder (settings, version table,\n"
@@ -171,7 +176,8 @@ std::string usageText() {
          "      --version               show the program's version\n"
          "\n"
          "PORT is a COM name (COM1 to COM16, mapped as the wizard maps it) or a device path.\n"
-         "FILE is looked for in the current folder, then in the program's folder.\n"
+         "FILE is looked for in the current folder, then in the program's folder (read writes\n"
+         "it in the current folder, or where its path says).\n"
          "Ctrl+C while programming stops before the next run of blocks, which leaves the hand\n"
          "control in programming mode until it is programmed again; while verifying it stops the\n"
          "verification. A second Ctrl+C ends at once.\n"

@@ -4,15 +4,15 @@
 #include <vector>
 
 // The command line of pylorn-cli, read without touching anything else.
-enum class CliCommand { None, Ports, Status, Program, Verify, Catalogue, Download };
+enum class CliCommand { None, Ports, Status, Program, Verify, Catalogue, Download, Read, History };
 
 struct CliOptions {
   CliCommand command = CliCommand::None;
   bool help = false;
   bool version = false;
-  std::string file;    // program, verify: the firmware file as given
+  std::string file;    // program, verify, read: the firmware file as given
   std::string name;    // download: the catalogue entry's name
-  std::string port;    // status, program, verify: a COM name or a device path
+  std::string port;    // status, program, verify, read: a COM name or a device path
   std::string folder;  // the program's folder to use instead of the wizard's; empty for that one
   bool force = false;  // program: go on with a release the version table does not know
   bool fast = false;   // verify: compare block sums only

@@ -45,7 +45,8 @@ PromptAnswer CliPrompter::decide(const Prompt& prompt) {
     return m_force ? PromptAnswer::Yes : PromptAnswer::No;
   }
   if (startsWith(prompt.text, "An Error occurred Programming Data at Block: ") ||
-      startsWith(prompt.text, "Error Verifying Data at ")) {
+      startsWith(prompt.text, "Error Verifying Data at ") ||
+      startsWith(prompt.text, "Error Reading Data at ")) {
     return retryOrGiveUp(prompt);
   }
   return refusal(prompt.buttons);

@@ -54,7 +54,9 @@ int runCommand(const CliOptions& options, Console& console) {
   bool folderOk = false;
   const std::string folder = programFolderFor(options, console, folderOk);
   if (!folderOk) return kExitBadInput;
-  const std::string file = options.file.empty() ? std::string() : firmwarePath(options.file, folder);
+  std::string file;
+  if (!options.file.empty())
+    file = options.command == CliCommand::Read ? absolute(options.file) : firmwarePath(options.file, folder);
   const std::string port = portName(options.port);
 
   CliSession session(console, folder);
@@ -71,6 +73,10 @@ int runCommand(const CliOptions& options, Console& console) {
       return runCatalogue(session);
     case CliCommand::Download:
       return runDownload(session, options.name);
+    case CliCommand::Read:
+      return runRead(session, file, port);
+    case CliCommand::History:
+      return runHistory(session);
     case CliCommand::None:
       break;
   }

@@ -19,3 +19,5 @@ int runProgram(CliSession& session, const std::string& file, const std::string& 
 int runVerify(CliSession& session, const std::string& file, const std::string& port, bool fast);
 int runCatalogue(CliSession& session);
 int runDownload(CliSession& session, const std::string& name);
+int runRead(CliSession& session, const std::string& file, const std::string& port);
+int runHistory(CliSession& session);

@@ -8,12 +8,15 @@
 #include "cli/exitcodes.h"
 #include "cli/session.h"
 #include "engine/commport.h"
+#include "engine/history.h"
 #include "engine/identification.h"
 #include "engine/operationcontrol.h"
 #include "pages/firmwarelist.h"
 #include "pages/pagetexts.h"
+#include "platform/files.h"
 #include "platform/interrupts.h"
 #include "platform/portmap.h"
+#include "settings/versiontable.h"
 
 namespace {
 
@@ -22,6 +25,7 @@ constexpr char kProgrammingInterrupted[] =
     "programming mode, and its firmware is unusable until it is programmed again.\r\n"
     "Press Ctrl+C again to end at once.";
 constexpr char kVerifyingInterrupted[] = "Ctrl+C: the verification stops before the next block.";
+constexpr char kReadingInterrupted[] = "Ctrl+C: reading stops before the next block; nothing is saved.";
 
 // Loads the firmware file into the image and reports a file the firmware page would refuse.
 int loadFirmware(CliSession& session, const std::string& file) {
@@ -54,19 +58,22 @@ int openHandControl(CliSession& session, const std::string& port) {
     return kExitBadInput;
   }
   session.programmer.settings.gComPort = device;
-  return OpenCommPort(session.programmer) ? kExitSuccess : kExitNoHandControl;
+  if (!OpenCommPort(session.programmer)) return kExitNoHandControl;
+  // What the hand control holds before anything is done to it, for the history.
+  RefreshHCStatus(session.programmer);
+  return kExitSuccess;
 }
 
 // Ctrl+C does what the wizard's Cancel button does while an operation runs.
-void cancelOnInterrupt(CliSession& session) {
-  session.host.setInterruptHandler([&session] {
+void cancelOnInterrupt(CliSession& session, const char* stopping = kVerifyingInterrupted) {
+  session.host.setInterruptHandler([&session, stopping] {
     OperationFlags& flags = session.programmer.flags;
     if (flags.gProgramming) {
       flags.gCancelProgram = true;
       session.console.warning(kProgrammingInterrupted);
     } else if (flags.gVerifying) {
       flags.gCancelVerify = true;
-      session.console.warning(kVerifyingInterrupted);
+      session.console.warning(stopping);
     }
   });
   armInterrupts();
@@ -78,8 +85,8 @@ void endOperation(CliSession& session) {
   session.console.endProgress();
 }
 
-// 0 only for a clean comparison; 3 when the hand control's line went away; otherwise 1, with
-// the count of differing blocks when there were any.
+// 0 only for a clean comparison (or a whole read); 3 when the hand control's line went away; otherwise 1,
+// with the count of differing blocks when there were any.
 int exitCodeFor(CliSession& session, const OperationResult& result) {
   if (result.clean()) return kExitSuccess;
   if (result.linkLost) return kExitNoHandControl;
@@ -92,11 +99,27 @@ int exitCodeFor(CliSession& session, const OperationResult& result) {
   return kExitFailed;
 }
 
+// What the saved image is, by its own checks and the version table.
+std::string describeSavedImage(CliSession& session, const std::string& file) {
+  Programmer& programmer = session.programmer;
+  programmer.gFirmwareFile = std::filesystem::path(file).filename().string();
+  if (programmer.FirmwareImage.LoadFirmwareFile(file) != kFirmwareLoaded) {
+    return "Saved " + file + "; it holds no valid firmware signature (the hand control may have been empty).";
+  }
+  std::string typeName;
+  int16_t major = 0, minor = 0;
+  const bool known = LookupFileVersion(programmer, typeName, major, minor);
+  return "Saved " + file + ": " +
+         (known ? typeName + " " + std::to_string(major) + "." + minorText(minor)
+                : std::string("a release")) +
+         ", CSUM " + programmer.gFileCsum + (known ? "." : " that the version table does not know.");
+}
+
 }  // namespace
 
 int runStatus(CliSession& session, const std::string& port) {
   if (int code = openHandControl(session, port); code != kExitSuccess) return code;
-  const bool answered = OperationControl(session.programmer).refreshStatus();
+  const bool answered = session.programmer.hc.answered;
   session.console.info(GetStatusText(session.programmer));
   CloseCommPort(session.programmer);
   if (answered) return kExitSuccess;
@@ -138,4 +161,33 @@ int runVerify(CliSession& session, const std::string& file, const std::string& p
   control.announce(result);
   CloseCommPort(session.programmer);
   return exitCodeFor(session, result);
+}
+
+int runRead(CliSession& session, const std::string& file, const std::string& port) {
+  if (int code = openHandControl(session, port); code != kExitSuccess) return code;
+
+  OperationControl control(session.programmer);
+  CliProgressView view(session.console, session.programmer, session.host);
+  cancelOnInterrupt(session, kReadingInterrupted);
+  std::vector<uint8_t> image;
+  const OperationResult result = control.readBack(view, image);
+  endOperation(session);
+  CloseCommPort(session.programmer);
+  if (!result.clean()) return exitCodeFor(session, result);
+
+  // Only a whole read reaches the disk, and atomically: a half file must never pass for firmware.
+  const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
+  if (!writeFileAtomically(file, bytes)) {
+    session.console.warning("pylorn-cli: cannot write " + file + ".");
+    return kExitFailed;
+  }
+  session.console.info(describeSavedImage(session, file));
+  return kExitSuccess;
+}
+
+int runHistory(CliSession& session) {
+  const std::vector<std::string> lines = historyLines(session.folder);
+  if (lines.empty()) session.console.info("No operations on a hand control recorded yet.");
+  for (const std::string& line : lines) session.console.info(line);
+  return kExitSuccess;
 }

@@ -11,7 +11,10 @@ CliSession::CliSession(Console& console, std::string folder)
       prompter(console, programBaseName()),
       link(port, host, prompter) {
   programmer.link = &link;
-  link.setInstructionsWindow(
-      [this] { this->console.warning(std::string(PageTexts::kInstructionsCaption) + "\r\n\r\n" + PageTexts::kInstructionsText); });
+  programmer.folder = this->folder;
+  link.setInstructionsWindow([this] {
+    this->console.warning(std::string(PageTexts::kInstructionsCaption) + "\r\n\r\n" +
+                          PageTexts::kInstructionsText);
+  });
   AppStartup(programmer.settings, programmer.versions, trace, this->folder);
 }

@@ -1,9 +1,14 @@
 #include "engine/operationcontrol.h"
 
+#include "engine/history.h"
 #include "engine/identification.h"
 #include "engine/link.h"
 #include "engine/programmer.h"
 #include "engine/programming.h"
+#include "engine/readback.h"
+#include "platform/portmap.h"
+#include "settings/hexpad.h"
+#include "settings/versiontable.h"
 
 bool OperationResult::stoppedByUser() const {
   if (write == WriteEnd::CancelledByUser || write == WriteEnd::GaveUpRun) return true;
@@ -19,6 +24,7 @@ bool OperationControl::handControlAnswers() {
 }
 
 OperationResult OperationControl::program(ProgressView& view) {
+  begin();
   m_programmer.flags.gProgramming = true;
   OperationResult result;
   result.kind = OperationResult::Kind::Program;
@@ -27,6 +33,7 @@ OperationResult OperationControl::program(ProgressView& view) {
 }
 
 OperationResult OperationControl::verify(ProgressView& view, VerifyStrength strength) {
+  begin();
   m_programmer.flags.gCancelVerify = false;
   m_programmer.flags.gVerifying = true;
   OperationResult result;
@@ -40,12 +47,90 @@ OperationResult OperationControl::verify(ProgressView& view, VerifyStrength stre
   return finish(result);
 }
 
+OperationResult OperationControl::readBack(ProgressView& view, std::vector<uint8_t>& image) {
+  begin();
+  m_programmer.flags.gCancelVerify = false;
+  m_programmer.flags.gVerifying = true;
+  OperationResult result;
+  result.kind = OperationResult::Kind::ReadBack;
+  ReadBackHC(m_programmer, view, image);
+  return finish(result);
+}
+
+void OperationControl::begin() {
+  const HandControlIdentity& hc = m_programmer.hc;
+  m_startMs = m_programmer.link->host().tickCount();
+  const std::string release =
+      hc.gHCType == "Unknown" ? std::string("unknown release")
+                              : hc.gHCType + " " + std::to_string(hc.gHCMajor) + "." + minorText(hc.gHCMinor);
+  m_handControlBefore = release + " CSUM " + (hc.gHCCsum.empty() ? "unknown" : hc.gHCCsum);
+}
+
 OperationResult OperationControl::finish(OperationResult result) {
   // A cancel request answered by the operation's end must not stop the next one.
   m_programmer.flags = {};
   result.comparison = m_programmer.lastVerification;
   result.linkLost = m_programmer.link->linkLost();
+  record(result);
   return result;
+}
+
+std::string OperationControl::fileText() const {
+  const VersionRow* row = m_programmer.versions.lookup(HexPad(m_programmer.FirmwareImage.csumWord(), 4));
+  const std::string release =
+      row ? row->TypeName + " " + std::to_string(row->Major) + "." + minorText(row->Minor)
+          : std::string("unknown release");
+  return m_programmer.gFirmwareFile + " " + release + " CSUM " +
+         HexPad(m_programmer.FirmwareImage.csumWord(), 4);
+}
+
+void OperationControl::record(const OperationResult& result) {
+  if (m_programmer.folder.empty()) return;
+  const std::string& port = m_programmer.settings.gComPort;
+  std::string operation;
+  switch (result.kind) {
+    case OperationResult::Kind::Program:
+      operation = "program " + fileText();
+      break;
+    case OperationResult::Kind::FastVerify:
+      operation = "fast verify against " + fileText();
+      break;
+    case OperationResult::Kind::FullVerify:
+      operation = "verify against " + fileText();
+      break;
+    case OperationResult::Kind::ReadBack:
+      operation = "read back";
+      break;
+  }
+  HistoryRecord entry;
+  entry.when = localTimestamp();
+  const std::string device = devicePathFor(port, m_programmer.folder);
+  entry.port = device == port ? port : port + " " + device;
+  entry.handControl = m_handControlBefore;
+  entry.operation = operation;
+  entry.outcome = outcomeText(result);
+  entry.duration = durationText(m_programmer.link->host().tickCount() - m_startMs);
+  appendHistory(m_programmer.folder, entry);
+}
+
+std::string OperationControl::outcomeText(const OperationResult& result) {
+  if (result.clean()) {
+    switch (result.kind) {
+      case OperationResult::Kind::Program:
+        return "Programming Complete";
+      case OperationResult::Kind::ReadBack:
+        return "Read back whole";
+      default:
+        return kContentsIdentical;
+    }
+  }
+  if (result.linkLost) return "Connection lost";
+  if (result.write == WriteEnd::NoResponse) return "No response from HC";
+  const size_t differences = result.differingBlocks().size();
+  if (differences > 0)
+    return std::to_string(differences) + (differences == 1 ? " block differs" : " blocks differ");
+  if (result.stoppedByUser()) return "Stopped by the user";
+  return "Not finished";
 }
 
 bool OperationControl::refreshStatus() { return RefreshHCStatus(m_programmer); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/operationreport.h"
@@ -12,11 +13,11 @@ struct Programmer;
 // What one operation on the hand control did. The program page and the command line present
 // it; neither decides on its own what counts as success.
 struct OperationResult {
-  enum class Kind { Program, FastVerify, FullVerify };
+  enum class Kind { Program, FastVerify, FullVerify, ReadBack };
 
   Kind kind = Kind::Program;
   WriteEnd write = WriteEnd::Written;  // programming only
-  VerificationReport comparison;       // the verification, or programming's verify phase
+  VerificationReport comparison;       // the verification, programming's verify phase, or the read
   bool linkLost = false;               // the hand control's line went away during it
 
   bool written() const { return kind != Kind::Program || write == WriteEnd::Written; }
@@ -29,9 +30,10 @@ struct OperationResult {
   bool clean() const { return written() && comparisonFinished() && differingBlocks().empty() && !linkLost; }
 };
 
-// Runs programming and verification for a front end: the flags the frame's Cancel reads, the
-// ping before, the status after, and the one rule for announcing "Programming Complete" and
-// "Contents are Identical". The port must have been opened; `programmer` must outlive it.
+// Runs programming, verification and reading back for a front end: the flags the frame's Cancel
+// reads, the ping before, the status after, the one rule for announcing "Programming Complete"
+// and "Contents are Identical", and a line in the history (programmer.folder) for each
+// operation. The port must have been opened; `programmer` must outlive it.
 class OperationControl {
  public:
   static constexpr const char* kProgrammingComplete =
@@ -52,6 +54,9 @@ class OperationControl {
   OperationResult program(ProgressView& view);
   // FastVerifyHC or FullVerifyHC with gVerifying set. Every operation flag is clear after.
   OperationResult verify(ProgressView& view, VerifyStrength strength);
+  // ReadBackHC into `image` with gVerifying set (so Cancel stops it). Every flag is clear after;
+  // clean() when `image` holds the whole firmware.
+  OperationResult readBack(ProgressView& view, std::vector<uint8_t>& image);
 
   // Asks the hand control for its status again. True when it answered.
   bool refreshStatus();
@@ -59,8 +64,17 @@ class OperationControl {
   // Shows the completion notice that `result` earned, if any. True when it was shown.
   bool announce(const OperationResult& result);
 
+  // How the operation ended, in the words the user was told: the history's outcome.
+  static std::string outcomeText(const OperationResult& result);
+
  private:
+  // What the history needs from before the operation.
+  void begin();
   OperationResult finish(OperationResult result);
+  void record(const OperationResult& result);
+  std::string fileText() const;
 
   Programmer& m_programmer;
+  int64_t m_startMs = 0;
+  std::string m_handControlBefore;
 };

@@ -17,7 +17,7 @@ struct HandControlIdentity {
   std::string gHCType = "Unknown";  // firmware type name from the version table
   int16_t gHCMajor = 0;
   int16_t gHCMinor = 0;
-  std::string gHCCsum;  // the CSUM last read from the hand control; kept when a query fails
+  std::string gHCCsum;    // the CSUM last read from the hand control; kept when a query fails
   bool answered = false;  // the last status query got its reply (the release may be unknown)
 
   // Not identified: "Unknown", 0, 0 (the CSUM last read stays, so the user can quote it).
@@ -52,4 +52,6 @@ struct Programmer {
   // The serial link to the hand control; owned by main() (or the test), null where no hand
   // control is ever talked to.
   HandControlLink* link = nullptr;
+  // The program's folder, where the history of operations is kept; empty: none is kept.
+  std::string folder;
 };

@@ -6,10 +6,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "engine/history.h"
 #include "engine/identification.h"
 #include "engine/link.h"
 #include "engine/operationcontrol.h"
 #include "engine/programmer.h"
+#include "engine/readback.h"
 #include "pages/pagelook.h"
 #include "pages/pageprogressview.h"
 #include "wizard/wizard.h"
@@ -52,11 +54,11 @@ void Step4::Form_Load() {
 
 void Step4::BeforePageShow(CWizard& wizard, int currentStep) {
   if (currentStep != 3) {
-    setStatusText(GetStatusText(m_state));
+    setStatusText(statusReport());
     return;
   }
   wizard.SetFrozen(true);
-  setStatusText(GetStatusText(m_state));
+  setStatusText(statusReport());
   m_lblFirmware->setText(QStringLiteral("Filename: ") + fileNameText(m_state.gFirmwareFile));
   resetProgress();
   wizard.SetFrozen(false);
@@ -102,13 +104,18 @@ void Step4::cmdRefresh_Click() {
   setBusy(true);
   showDeterminingStatus();
   RefreshHCStatus(m_state);
-  setStatusText(GetStatusText(m_state));
+  setStatusText(statusReport());
   setBusy(false);
 }
 
 void Step4::cmdProgram_Click() {
   setBusy(true);
   if (!handControlAnswers()) return;
+  if (m_state.settings.gBackupFirst && !backUpFirst()) {
+    resetProgress();
+    setBusy(false);
+    return;
+  }
   wizard().cmdTerminate().setCaption("Cancel");
 
   OperationControl control(m_state);
@@ -118,14 +125,54 @@ void Step4::cmdProgram_Click() {
   endOperation();
   showDeterminingStatus();
   control.refreshStatus();
-  setStatusText(GetStatusText(m_state));
+  setStatusText(statusReport());
   if (control.announce(result)) {
     showDeterminingStatus();
-    setStatusText(GetStatusText(m_state));
+    setStatusText(statusReport());
     m_state.link->host().processEvents();
   }
   resetProgress();
   setBusy(false);
+}
+
+bool Step4::backUpFirst() {
+  Prompter& prompter = m_state.link->prompter();
+  switch (prompter.ask(kBackupQuestion, PromptIcon::Question, PromptButtons::YesNoCancel)) {
+    case PromptAnswer::No:
+      return true;
+    case PromptAnswer::Yes:
+      break;
+    default:
+      return false;
+  }
+  wizard().cmdTerminate().setCaption("Cancel");
+  OperationControl control(m_state);
+  PageProgressView view(*m_lblPacifier, *m_progressBar, wizard());
+  std::vector<uint8_t> image;
+  const OperationResult result = control.readBack(view, image);
+  endOperation();
+  // Nothing is erased unless the copy is safely on disk.
+  if (!result.clean()) return false;
+  const std::string saved = saveBackup(m_state, image);
+  if (saved.empty()) {
+    prompter.ask(kBackupNotSaved, PromptIcon::Exclamation);
+    return false;
+  }
+  prompter.ask("The hand control's firmware was saved as " + saved + ".", PromptIcon::Information);
+  return true;
+}
+
+std::string Step4::statusReport() const {
+  std::string report = GetStatusText(m_state);
+  const std::string last = lastOperationOn(m_state.folder, m_state.hc.gHCCsum);
+  if (last.empty()) return report;
+  report += "Last operation here:\r\n";
+  for (size_t start = 0, end; start <= last.size(); start = end + 3) {
+    end = last.find(" | ", start);
+    if (end == std::string::npos) end = last.size();
+    report += last.substr(start, end - start) + "\r\n";
+  }
+  return report;
 }
 
 std::optional<VerifyStrength> Step4::chooseStrength() {
@@ -159,7 +206,7 @@ void Step4::cmdVerify_Click() {
 
   endOperation();
   showDeterminingStatus();
-  setStatusText(GetStatusText(m_state));
+  setStatusText(statusReport());
   if (control.announce(result)) m_state.link->host().processEvents();
   resetProgress();
   setBusy(false);

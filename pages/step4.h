@@ -26,6 +26,15 @@ class Step4 : public WizardPageWidget {
       "Click on Begin Programming to upgrade the hand control.\r\n\r\n"
       "Click on Verify Firmware to confirm that the firmware is programmed correctly.";
   static constexpr const char* kDeterminingStatus = "Determining Status ...";
+  // Asked before programming when the setting BACKUPFIRST is on.
+  static constexpr const char* kBackupQuestion =
+      "Save the hand control's current firmware before it is erased?\r\n\r\n"
+      "Reading it back takes about 14 minutes at 19 200 baud. The copy is kept in the program's "
+      "folder and appears in the firmware list, so you can program it again later.\r\n\r\n"
+      "Yes: save it, then program.  No: program without a copy.  Cancel: do nothing.";
+  static constexpr const char* kBackupNotSaved =
+      "The copy of the hand control's firmware could not be saved in the program's folder, so "
+      "nothing was erased.";
   static constexpr const char* kProgrammingComplete = OperationControl::kProgrammingComplete;
   static constexpr const char* kContentsIdentical = OperationControl::kContentsIdentical;
 
@@ -61,6 +70,11 @@ class Step4 : public WizardPageWidget {
   // Pings the hand control; when it is silent, shows the programming-mode instructions and
   // returns to idle. True when it answered.
   bool handControlAnswers();
+  // With the user's consent, reads the hand control's firmware back and saves it. True when
+  // programming may go on (saved, or declined); false when nothing may be erased.
+  bool backUpFirst();
+  // The status report, with the last operation on this hand control when the history has one.
+  std::string statusReport() const;
   // The strength the user wants, or none.
   std::optional<VerifyStrength> chooseStrength();
 

@@ -86,3 +86,16 @@ bool writeFileAtomically(const std::string& path, std::string_view content) {
   syncFolder(folderOf(path));
   return true;
 }
+
+bool appendLine(const std::string& path, std::string_view line) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  std::string whole(line);
+  whole += '\n';
+  ssize_t written;
+  do {
+    written = ::write(fd, whole.data(), whole.size());
+  } while (written < 0 && errno == EINTR);
+  const bool ok = written == static_cast<ssize_t>(whole.size()) && ::fsync(fd) == 0;
+  return ::close(fd) == 0 && ok;
+}

@@ -10,3 +10,8 @@ bool FileExists(const std::string& path);
 // Writes `content` to `path` through a temporary file in the same folder that is renamed over
 // the old one, so a failed write never destroys the old file. False when anything failed.
 bool writeFileAtomically(const std::string& path, std::string_view content);
+
+// Appends `line` and a line end to `path` (created when missing) in one write, and flushes it
+// to the disk, so that a crash or a pulled plug never leaves earlier lines damaged. False when
+// the line could not be written whole.
+bool appendLine(const std::string& path, std::string_view line);

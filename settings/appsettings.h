@@ -4,10 +4,11 @@
 
 // The application's settings and the parts of the update location split from gURL.
 struct AppSettings {
-  std::string gComPort;        // "COM3", or empty for "None"
-  std::string gURL;            // update location
-  std::string gDefaultURL;     // the built-in update location
-  bool gQueryVerify = true;    // ask before a full verification
+  std::string gComPort;       // "COM3", or empty for "None"
+  std::string gURL;           // update location
+  std::string gDefaultURL;    // the built-in update location
+  bool gQueryVerify = true;   // ask before a full verification
+  bool gBackupFirst = false;  // offer to save the hand control's firmware before programming
 
   std::string DomainName;
   std::string DomainUser;

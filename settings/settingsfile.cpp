@@ -17,6 +17,7 @@ void LoadSettings(AppSettings& settings, TraceFile& trace, const std::string& fi
   settings.gDefaultURL = DefaultURL();
   settings.gURL = settings.gDefaultURL;
   settings.gQueryVerify = false;
+  settings.gBackupFirst = false;
 
   INIfile ini;
   ini.LoadFile(fileName);
@@ -30,6 +31,8 @@ void LoadSettings(AppSettings& settings, TraceFile& trace, const std::string& fi
       settings.gURL = entry.Value;
     } else if (entry.Section == "QUERYVERIFY") {
       settings.gQueryVerify = isTrue(entry.Value);
+    } else if (entry.Section == "BACKUPFIRST") {
+      settings.gBackupFirst = isTrue(entry.Value);
     }
   }
 
@@ -51,5 +54,6 @@ bool SaveSettings(const AppSettings& settings, const TraceFile& trace, const std
   if (trace.IsDebugEnabled()) lines.Add(kHeader, "DebugFilter10", "True");
   if (settings.gURL != settings.gDefaultURL) lines.Add(kHeader, "URL", settings.gURL);
   if (settings.gQueryVerify) lines.Add(kHeader, "QUERYVERIFY", "True");
+  if (settings.gBackupFirst) lines.Add(kHeader, "BACKUPFIRST", "True");
   return ini.SaveFile(fileName);
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "cli/console.h"
 #include "cliprocess.h"
@@ -150,6 +151,7 @@ TEST_F(CliOnHandControl, ALostLineEndsTheOperationWithExit3) {
       {"program, in the verify phase", {"program", image, "--port", "COM1"}, "40"},
       {"full verify", {"verify", image, "--port", "COM1"}, "8"},
       {"fast verify", {"verify", image, "--port", "COM1", "--fast"}, "8"},
+      {"read", {"read", hcsim.path("never.bin"), "--port", "COM1"}, "8"},
   };
   const std::string lost = Console::plainLines(HandControlLink::kLinkLostMessage);
   for (const Row& row : rows) {
@@ -163,8 +165,49 @@ TEST_F(CliOnHandControl, ALostLineEndsTheOperationWithExit3) {
     EXPECT_EQ(run.errors().find("ancelled by"), std::string::npos) << run.errors();
     EXPECT_EQ(run.output().find("Complete\n"), std::string::npos) << run.output();
     EXPECT_EQ(run.output().find("Identical"), std::string::npos) << run.output();
+    EXPECT_FALSE(fs::exists(hcsim.path("never.bin"))) << "a read that did not finish saves nothing";
     hcsim.stop();
   }
+}
+
+// Going back: the firmware read from a hand control programs the same flash again, and every
+// operation is in the history.
+TEST_F(CliOnHandControl, AFirmwareReadBackProgramsTheSameFlash) {
+  knowRelease();
+  ASSERT_TRUE(hcsim.start({"--erase-ms", "50"}));
+  EXPECT_EQ(CliRun(inFolder({"program", image, "--port", "COM1"})).exitCode, 0);
+  const std::string copy = hcsim.path("B.bin");
+  const CliRun read(inFolder({"read", copy, "--port", "COM1"}));
+  EXPECT_EQ(read.exitCode, 0) << read.errors();
+  EXPECT_NE(read.output().find("Reading Hand Control : 100%"), std::string::npos) << read.output();
+  EXPECT_NE(read.output().find("Saved " + copy + ": GT 4.06, CSUM 1234."), std::string::npos)
+      << read.output();
+  hcsim.stop();
+
+  ASSERT_TRUE(hcsim.start({"--erase-ms", "50"}));  // another hand control, blank
+  EXPECT_EQ(CliRun(inFolder({"program", copy, "--port", "COM1"})).exitCode, 0);
+  const CliRun verify(inFolder({"verify", image, "--port", "COM1"}));
+  EXPECT_EQ(verify.exitCode, 0) << verify.errors();
+  EXPECT_NE(verify.output().find("Contents are Identical"), std::string::npos);
+
+  const CliRun history(inFolder({"history"}));
+  EXPECT_EQ(history.exitCode, 0);
+  std::vector<std::string> outcomes;
+  std::istringstream lines(history.output());
+  for (std::string line; std::getline(lines, line);) outcomes.push_back(line.substr(20));
+  ASSERT_EQ(outcomes.size(), 4u) << history.output();
+  const std::string port = "| " + hcsim.port() + " | ";
+  EXPECT_EQ(outcomes[0].rfind(port, 0), 0u) << outcomes[0];
+  EXPECT_NE(outcomes[0].find("| program " + fs::path(image).filename().string() +
+                             " GT 4.06 CSUM 1234 | "
+                             "Programming Complete |"),
+            std::string::npos)
+      << outcomes[0];
+  EXPECT_NE(outcomes[1].find("| GT 4.06 CSUM 1234 | read back | Read back whole |"), std::string::npos)
+      << outcomes[1];
+  EXPECT_NE(outcomes[2].find("| program B.bin GT 4.06 CSUM 1234 | Programming Complete |"), std::string::npos)
+      << outcomes[2];
+  EXPECT_NE(outcomes[3].find("| Contents are Identical |"), std::string::npos) << outcomes[3];
 }
 
 TEST_F(CliOnHandControl, StatusWithoutAReplyExits3) {

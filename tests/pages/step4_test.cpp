@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -409,6 +411,57 @@ TEST_F(ProgramPage, ALostLineEndsProgrammingAtOnceWithOneMessage) {
   step4->cmdProgram()->click();
   EXPECT_EQ(prompter.texts(), std::vector<std::string>{Step4::kProgrammingComplete});
   EXPECT_TRUE(flashHoldsTheFile());
+}
+
+// With BACKUPFIRST on, the firmware on the hand control can be kept before it is erased.
+TEST_F(ProgramPage, BackupFirstKeepsTheOldFirmwareBeforeAnythingIsErased) {
+  programmer.folder = folder.path().toStdString();
+  programmer.settings.gBackupFirst = true;
+  const std::vector<uint8_t> old = makeSampleImage(0x1A2B, 7);
+  struct Row {
+    const char* name;
+    PromptAnswer answer;
+    bool backup;
+    bool programmed;
+  };
+  const Row rows[] = {
+      {"Cancel: nothing happens", PromptAnswer::Cancel, false, false},
+      {"No: programmed without a copy", PromptAnswer::No, false, true},
+      {"Yes: copied, then programmed", PromptAnswer::Yes, true, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    sim.loadImage(old);
+    prompter.clear();
+    const size_t before = sim.log().size();
+    prompter.answer(row.answer);
+    step4->cmdProgram()->click();
+
+    ASSERT_FALSE(prompter.prompts().empty());
+    EXPECT_EQ(prompter.prompts()[0].text, Step4::kBackupQuestion);
+    EXPECT_EQ(prompter.prompts()[0].buttons, PromptButtons::YesNoCancel);
+    const QStringList backups = QDir(folder.path()).entryList({"Backup-1A2B-*.bin"});
+    EXPECT_EQ(backups.size(), row.backup ? 1 : 0);
+    EXPECT_EQ(flashHoldsTheFile(), row.programmed);
+    if (!row.programmed) EXPECT_EQ(sim.log().size(), before + 1) << "only the ping";
+    expectIdle();
+    if (!row.backup) continue;
+    // The copy holds what the hand control held, and was taken before the erase.
+    QFile copy(folder.path() + "/" + backups[0]);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    const QByteArray bytes = copy.readAll();
+    ASSERT_EQ(bytes.size(), static_cast<qsizetype>(old.size()));
+    for (uint32_t at = 0; at < old.size(); ++at) {
+      if ((at & 0x1FFFF) >= 0x10000 && (at & 0x1FFFF) < 0x18000) continue;  // blocks 256-383
+      ASSERT_EQ(static_cast<uint8_t>(bytes[at]), old[at]) << at;
+    }
+    EXPECT_TRUE(QFile::exists(folder.path() + "/" + backups[0].chopped(4) + ".txt"));
+    EXPECT_EQ(prompter.texts()[1],
+              "The hand control's firmware was saved as " + backups[0].toStdString() + ".");
+    EXPECT_EQ(prompter.texts()[2], Step4::kProgrammingComplete);
+  }
+  EXPECT_NE(status().find("Last operation here:"), std::string::npos) << status();
+  EXPECT_NE(status().find("Programming Complete"), std::string::npos) << status();
 }
 
 TEST_F(ProgramPage, RefreshStatusQueriesTheHandControlAgain) {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The operations done on hand controls, one line each in "history.txt" in the program's folder,
+// so that a user can tell what was installed where, and when. Fields are separated by " | ":
+//   2026-12-12 21:14:05 | COM1 /dev/ttyUSB0 | GT 4.06 CSUM 1A2B | program GT-410.bin GT 4.10
+//   CSUM 3C4D | Programming Complete | 6 min 52 s
+struct HistoryRecord {
+  std::string when;         // local date and time, "yyyy-mm-dd hh:mm:ss"
+  std::string port;         // COM name and device
+  std::string handControl;  // the hand control before the operation: type, version, CSUM
+  std::string operation;    // "program", "verify" or "read", with the file and its release
+  std::string outcome;      // what the user was told
+  std::string duration;     // "6 min 52 s"
+};
+
+constexpr const char* kHistoryFile = "history.txt";
+
+std::string historyLine(const HistoryRecord& record);
+
+// Appends the record to the history in `folder` in one write. False when it could not.
+bool appendHistory(const std::string& folder, const HistoryRecord& record);
+
+// Every line of the history in `folder`, oldest first; none when there is no history.
+std::vector<std::string> historyLines(const std::string& folder);
+
+// The last line whose hand control or file carries `csum` (letter case aside); "" when none.
+std::string lastOperationOn(const std::string& folder, const std::string& csum);
+
+// "6 min 52 s", "12 s", "1 h 02 min".
+std::string durationText(int64_t milliseconds);
+
+// The local time now, "yyyy-mm-dd hh:mm:ss".
+std::string localTimestamp();

@@ -1,0 +1,118 @@
+#include "engine/readback.h"
+
+#include <algorithm>
+
+#include "engine/firmwareimage.h"
+#include "engine/history.h"
+#include "engine/link.h"
+#include "engine/programmer.h"
+#include "engine/progress.h"
+#include "platform/files.h"
+#include "settings/hexpad.h"
+#include "settings/versiontable.h"
+
+namespace {
+
+constexpr char kReadCaption[] = "Reading Hand Control : ";
+
+// The blocks of a bank that programming writes, as two halves of one page each.
+struct Half {
+  int first;
+  int last;
+};
+constexpr Half kHalves[] = {{0, 255}, {384, 511}};
+
+std::string where(int bank, int block) {
+  return "Bank: " + std::to_string(bank) + ", Block: " + std::to_string(block);
+}
+
+// One pass over the blocks, with what it needs at hand.
+class ReadPass {
+ public:
+  ReadPass(Programmer& programmer, ProgressView& view, std::vector<uint8_t>& image)
+      : m_programmer(programmer), m_link(*programmer.link), m_view(view), m_image(image) {}
+
+  VerifyEnd run() {
+    m_programmer.lastVerification = {};
+    m_programmer.gProgressTotal = FirmwareImage::kSize;
+    m_image.assign(FirmwareImage::kSize, 0xFF);
+    ShowProgress(kReadCaption, 0, m_programmer, m_view, m_link.host());
+    for (int bank = 0; bank < FirmwareImage::kBanks; ++bank) {
+      for (const Half& half : kHalves) {
+        for (int block = half.first; block <= half.last; ++block) {
+          if (m_programmer.flags.gCancelVerify) return stop(VerifyEnd::CancelledByButton);
+          if (VerifyEnd end = readBlock(bank, block, block == half.first); end != VerifyEnd::Completed)
+            return stop(end);
+          ShowProgress(kReadCaption, FirmwareImage::blockAddress(bank, block), m_programmer, m_view,
+                       m_link.host());
+        }
+      }
+    }
+    ShowProgress(kReadCaption, FirmwareImage::kSize, m_programmer, m_view, m_link.host());
+    m_programmer.lastVerification.end = VerifyEnd::Completed;
+    return VerifyEnd::Completed;
+  }
+
+ private:
+  VerifyEnd readBlock(int bank, int block, bool selectPage) {
+    const uint32_t address = FirmwareImage::blockAddress(bank, block);
+    HandControlLink::Block data{};
+    while (!m_link.ReadBlockData(address, data, selectPage)) {
+      if (m_link.linkLost()) return VerifyEnd::LinkLost;
+      if (m_link.prompter().ask("Error Reading Data at " + where(bank, block), PromptIcon::Exclamation,
+                                PromptButtons::RetryCancel) != PromptAnswer::Retry) {
+        return VerifyEnd::StoppedByUser;
+      }
+    }
+    std::copy(data.begin(), data.end(), m_image.begin() + address);
+    ++m_programmer.lastVerification.blocksCompared;
+    return VerifyEnd::Completed;
+  }
+
+  VerifyEnd stop(VerifyEnd end) {
+    m_programmer.lastVerification.end = end;
+    m_link.prompter().ask(end == VerifyEnd::LinkLost ? HandControlLink::kLinkLostMessage
+                                                     : "Reading stopped: nothing was saved.",
+                          PromptIcon::Exclamation);
+    return end;
+  }
+
+  Programmer& m_programmer;
+  HandControlLink& m_link;
+  ProgressView& m_view;
+  std::vector<uint8_t>& m_image;
+};
+
+}  // namespace
+
+VerifyEnd ReadBackHC(Programmer& programmer, ProgressView& view, std::vector<uint8_t>& image) {
+  return ReadPass(programmer, view, image).run();
+}
+
+std::string backupFileName(const std::string& folder, const std::string& csum, const std::string& date) {
+  const std::string stem = "Backup-" + csum + "-" + date;
+  std::string name = stem + ".bin";
+  for (int copy = 2; FileExists(folder + "/" + name); ++copy)
+    name = stem + "-" + std::to_string(copy) + ".bin";
+  return name;
+}
+
+std::string saveBackup(Programmer& programmer, const std::vector<uint8_t>& image) {
+  if (image.size() != FirmwareImage::kSize || programmer.folder.empty()) return {};
+  const uint32_t at = FirmwareImage::kCsumAddress;
+  const std::string csum = HexPad(static_cast<uint32_t>(image[at] | image[at + 1] << 8), 4);
+  const std::string when = localTimestamp();
+  const std::string name = backupFileName(programmer.folder, csum, when.substr(0, 10));
+  const VersionRow* row = programmer.versions.lookup(csum);
+  const std::string release =
+      row ? row->TypeName + " " + std::to_string(row->Major) + "." + minorText(row->Minor)
+          : "an unknown release";
+  const std::string description = "Backup of the hand control's firmware: " + release + ", CSUM " + csum +
+                                  ".\r\nRead back from " + programmer.settings.gComPort + " on " + when +
+                                  ".\r\n";
+  const std::string path = programmer.folder + "/" + name;
+  const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
+  if (!writeFileAtomically(path, bytes)) return {};
+  writeFileAtomically(path.substr(0, path.size() - 4) + ".txt", description);
+  return name;
+}
