@@ -9,6 +9,7 @@ packages=(
   libcurl4-openssl-dev
   libgtest-dev libgmock-dev
   python3 fonts-dejavu-core fonts-liberation
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -443,7 +443,9 @@ TEST_F(ProgramPage, BackupFirstKeepsTheOldFirmwareBeforeAnythingIsErased) {
     const QStringList backups = QDir(folder.path()).entryList({"Backup-1A2B-*.bin"});
     EXPECT_EQ(backups.size(), row.backup ? 1 : 0);
     EXPECT_EQ(flashHoldsTheFile(), row.programmed);
-    if (!row.programmed) EXPECT_EQ(sim.log().size(), before + 1) << "only the ping";
+    if (!row.programmed) {
+      EXPECT_EQ(sim.log().size(), before + 1) << "only the ping";
+    }
     expectIdle();
     if (!row.backup) continue;
     // The copy holds what the hand control held, and was taken before the erase.

@@ -229,7 +229,9 @@ TEST_F(HttpClientTest, OnlyAWholeBodyIsComplete) {
     EXPECT_EQ(http.LastResponseComplete(), std::string(row.failure).empty());
     EXPECT_EQ(http.LastFailure(), row.failure);
     EXPECT_FALSE(http.LastFailureShown());
-    if (!std::string(row.failure).empty()) EXPECT_TRUE(getBinary(row.path).empty());
+    if (!std::string(row.failure).empty()) {
+      EXPECT_TRUE(getBinary(row.path).empty());
+    }
   }
   EXPECT_TRUE(prompter.prompts().empty());
 }
