@@ -16,7 +16,7 @@ struct CommandRule {
 
 const std::vector<CommandRule>& commandRules() {
   static const std::vector<CommandRule> rules = {
-      {"ports", CliCommand::Ports, nullptr, false, {}},
+      {"ports", CliCommand::Ports, nullptr, false, {"--probe"}},
       {"status", CliCommand::Status, nullptr, true, {"--port"}},
       {"program", CliCommand::Program, "FILE", true, {"--port", "--force", "--retries"}},
       {"verify", CliCommand::Verify, "FILE", true, {"--port", "--fast"}},
@@ -36,7 +36,7 @@ const CommandRule* ruleFor(const std::string& word) {
 }
 
 const std::vector<std::string> kValueOptions = {"--port", "--retries", "--folder"};
-const std::vector<std::string> kSwitches = {"--force", "--fast", "--help", "-h", "--version"};
+const std::vector<std::string> kSwitches = {"--force", "--fast", "--probe", "--help", "-h", "--version"};
 
 bool contains(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
@@ -131,6 +131,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
       options.force = true;
     } else if (g.option == "--fast") {
       options.fast = true;
+    } else if (g.option == "--probe") {
+      options.probe = true;
     } else if (g.option == "--retries") {
       const std::optional<int> retries = retriesFrom(g.value);
       if (retries) {
@@ -152,7 +154,9 @@ std::string usageText() {
          "version table and update server as the Pylorn wizard.\n"
          "\n"
          "Commands:\n"
-         "  ports                       list the COM names that exist, with their devices\n"
+         "  ports [--probe]             list the serial ports (COM name, device, description);\n"
+         "                              --probe asks each whether a hand control in programming\n"
+         "                              mode answers there\n"
          "  status --port PORT          show the status report of the hand control\n"
          "  program FILE --port PORT [--force] [--retries N]\n"
          "                              check FILE, erase and program the hand control, then\n"

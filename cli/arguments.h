@@ -16,6 +16,7 @@ struct CliOptions {
   std::string folder;  // the program's folder to use instead of the wizard's; empty for that one
   bool force = false;  // program: go on with a release the version table does not know
   bool fast = false;   // verify: compare block sums only
+  bool probe = false;  // ports: ping the hand control on each
   int retries = 3;     // program: how often an unacknowledged run is sent again
 };
 

@@ -8,6 +8,8 @@
 #include "cli/session.h"
 #include "engine/commport.h"
 #include "engine/identification.h"
+#include "engine/link.h"
+#include "engine/portproblems.h"
 #include "platform/programfolder.h"
 #include "platform/qt/qtserialport.h"
 
@@ -62,7 +64,7 @@ int runCommand(const CliOptions& options, Console& console) {
   CliSession session(console, folder);
   switch (options.command) {
     case CliCommand::Ports:
-      return runPorts(session);
+      return runPorts(session, options.probe);
     case CliCommand::Status:
       return runStatus(session, port);
     case CliCommand::Program:
@@ -83,9 +85,30 @@ int runCommand(const CliOptions& options, Console& console) {
   return kExitBadInput;
 }
 
-int runPorts(CliSession& session) {
+int runPorts(CliSession& session, bool probe) {
   const std::vector<SerialPortEntry> ports = listSerialPorts(session.folder);
   if (ports.empty()) session.console.info("No serial ports found.");
-  for (const SerialPortEntry& entry : ports) session.console.info(entry.text);
-  return kExitSuccess;
+  if (!probe) {
+    for (const SerialPortEntry& entry : ports) session.console.info(entry.text);
+    return kExitSuccess;
+  }
+  // One ping each, with its documented second; a port that will not open says why.
+  bool found = false;
+  for (const SerialPortEntry& entry : ports) {
+    std::string verdict;
+    if (!session.link.openPort(entry.device)) {
+      verdict =
+          "cannot be opened: " + openFailureAdvice(entry.name, entry.device, session.link.lastOpenError());
+    } else if (session.link.PingHC()) {
+      verdict = "a hand control in programming mode answers";
+      found = true;
+    } else {
+      verdict = "no answer";
+    }
+    session.link.closePort();
+    session.console.info(entry.text + "  -- " + verdict);
+  }
+  if (!found)
+    session.console.warning("pylorn-cli: no hand control in programming mode answered on any port.");
+  return found ? kExitSuccess : kExitNoHandControl;
 }

@@ -12,7 +12,8 @@ int runCommand(const CliOptions& options, Console& console);
 
 // The commands, on a session whose start-up has run. `file` is a full path; `port` a COM name
 // or a full device path.
-int runPorts(CliSession& session);
+// Lists the ports; with `probe`, pings each (exit 3 when no hand control answers anywhere).
+int runPorts(CliSession& session, bool probe);
 int runStatus(CliSession& session, const std::string& port);
 int runProgram(CliSession& session, const std::string& file, const std::string& port, bool force,
                int retries);

@@ -1,16 +1,16 @@
 #include "engine/commport.h"
 
 #include "engine/link.h"
+#include "engine/portproblems.h"
 
 bool OpenCommPort(Programmer& programmer) {
   if (!programmer.link) return false;
   HandControlLink& link = *programmer.link;
-  if (!link.openPort(programmer.settings.gComPort)) {
-    std::string text = "Error Opening COM Port";
-    if (link.lastOpenError() == SerialOpenError::PermissionDenied) {
-      text += "\nYour user may not use this port: add it to the dialout group and log in again.";
-    }
-    link.prompter().ask(text, PromptIcon::Exclamation, PromptButtons::OK);
+  const std::string& port = programmer.settings.gComPort;
+  if (!link.openPort(port)) {
+    const std::string advice = openFailureAdvice(port, link.devicePath(), link.lastOpenError());
+    link.prompter().ask("Error Opening COM Port\r\n\r\n" + advice, PromptIcon::Exclamation,
+                        PromptButtons::OK);
     return false;
   }
   if (!link.PingHC()) {
@@ -18,7 +18,11 @@ bool OpenCommPort(Programmer& programmer) {
     // A port closed while the ping waited means the program is ending: nobody to instruct.
     const bool closedMeanwhile = !link.isOpen();
     link.closePort();
-    if (!closedMeanwhile) link.showProgrammingModeInstructions();
+    if (closedMeanwhile) return false;
+    // A service that grabbed the adapter looks just like a hand control not in programming mode.
+    if (const std::string advice = silenceAdvice(link.devicePath()); !advice.empty())
+      link.prompter().ask(advice, PromptIcon::Exclamation);
+    link.showProgrammingModeInstructions();
     return false;
   }
   return true;

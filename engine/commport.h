@@ -3,9 +3,10 @@
 #include "engine/programmer.h"
 
 // Opens the port named by gComPort with the hand control's line settings and pings the
-// bootloader. When the port does not open, shows "Error Opening COM Port" and returns false.
-// When the hand control stays silent, marks it "Unknown", closes the port, shows the
-// programming-mode instructions and returns false once they are closed (not when the port was
+// bootloader. When the port does not open, shows "Error Opening COM Port" with the cause and its
+// remedy, and returns false. When the hand control stays silent, marks it "Unknown", closes the
+// port, names a service that holds the adapter (if one does), shows the programming-mode
+// instructions and returns false once they are closed (not when the port was
 // closed during the ping because the program is ending). True leaves the port
 // open for the following pages.
 bool OpenCommPort(Programmer& programmer);

@@ -51,6 +51,8 @@ class HandControlLink {
   // True once the hand control's line went away while open (cable pulled, adapter unplugged):
   // every exchange then fails at once, without waiting out its time-out.
   bool linkLost() const { return m_port.linkLost(); }
+  // The device the port maps the last opened name to.
+  std::string devicePath() const { return m_port.devicePath(); }
   // After a lost line, opens the port named at the last openPort() again, so that a replugged
   // adapter works without a trip back to the port page. True when the port is usable.
   bool reopenIfLost();

@@ -1,18 +1,24 @@
 #include "pages/portlist.h"
 
+#include <algorithm>
+
 #include "platform/portmap.h"
 #include "settings/text.h"
 
 PortList buildPortList(const std::vector<PortListEntry>& existing, const std::string& savedPort) {
   PortList list;
   list.entries.push_back({"None", "None"});
-  for (int number = 1; number <= kHighestComPort; ++number) {
-    const std::string name = "COM" + std::to_string(number);
-    for (const PortListEntry& port : existing) {
-      if (port.name != name) continue;
-      list.entries.push_back({name, port.text.empty() ? name : port.text});
-      break;
-    }
+  std::vector<PortListEntry> ports;
+  for (const PortListEntry& port : existing) {
+    const int number = comPortNumber(port.name);
+    if (number > 0 && port.name == "COM" + std::to_string(number))
+      ports.push_back({port.name, port.text.empty() ? port.name : port.text});
+  }
+  std::stable_sort(ports.begin(), ports.end(), [](const PortListEntry& a, const PortListEntry& b) {
+    return comPortNumber(a.name) < comPortNumber(b.name);
+  });
+  for (const PortListEntry& port : ports) {
+    if (list.entries.back().name != port.name) list.entries.push_back(port);
   }
   if (savedPort.empty()) return list;
   const std::string wanted = upperCase(savedPort);

@@ -1,8 +1,10 @@
 #include "pages/step2.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTimer>
 
 #include "engine/commport.h"
 #include "engine/identification.h"
@@ -32,6 +34,11 @@ Step2::Step2(IWizardController& controller, Programmer& programmer, PortLister p
 
   m_instructions = makeWhiteLabel(this, twipsRect(180, 900, 4125, 1740));
   m_instructions->setWordWrap(true);
+
+  // An adapter plugged in or pulled out while the page is shown appears or goes within 2 s.
+  m_hotPlug = new QTimer(this);
+  m_hotPlug->setInterval(kHotPlugIntervalMs);
+  connect(m_hotPlug, &QTimer::timeout, this, &Step2::refreshPortList);
 }
 
 void Step2::Form_Load() {
@@ -42,11 +49,16 @@ void Step2::Form_Load() {
 void Step2::BeforePageShow(CWizard&, int currentStep) {
   // Coming back from the firmware page keeps the list as the user left it.
   if (currentStep == 1) fillPortList();
+  m_hotPlug->start();
 }
 
-void Step2::fillPortList() {
-  const PortList list =
-      buildPortList(m_lister ? m_lister() : std::vector<PortListEntry>{}, m_programmer.settings.gComPort);
+void Step2::fillPortList() { showPortList(m_programmer.settings.gComPort); }
+
+void Step2::showPortList(const std::string& selected) {
+  const PortList list = buildPortList(m_lister ? m_lister() : std::vector<PortListEntry>{}, selected);
+  QStringList texts;
+  for (const PortListEntry& entry : list.entries) texts << QString::fromLocal8Bit(entry.text.c_str());
+  if (texts == shownTexts() && m_ports->currentIndex() == list.selected) return;
   m_ports->clear();
   for (const PortListEntry& entry : list.entries) {
     m_ports->addItem(QString::fromLocal8Bit(entry.text.c_str()), QString::fromLatin1(entry.name.c_str()));
@@ -54,7 +66,22 @@ void Step2::fillPortList() {
   m_ports->setCurrentIndex(list.selected);
 }
 
+QStringList Step2::shownTexts() const {
+  QStringList texts;
+  for (int i = 0; i < m_ports->count(); ++i) texts << m_ports->itemText(i);
+  return texts;
+}
+
+void Step2::refreshPortList() {
+  // Not while a step runs, nor while the user has the list open.
+  if (!isVisible() || controller().WizardHandle().Busy() || m_ports->view()->isVisible()) return;
+  const int index = m_ports->currentIndex();
+  const std::string current = index > 0 ? m_ports->itemData(index).toString().toStdString() : std::string();
+  showPortList(current);
+}
+
 void Step2::BeforePageHide(CWizard& wizard, int nextStep, bool& cancel) {
+  m_hotPlug->stop();
   if (nextStep == wizard.CurrentStep() + 1) {
     leaveForward(wizard, cancel);
   } else if (!m_programmer.settings.gComPort.empty()) {

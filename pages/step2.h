@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QStringList>
+
 #include "pages/portlist.h"
 #include "wizard/wizardpagewidget.h"
 
 class QComboBox;
 class QLabel;
+class QTimer;
 struct Programmer;
 
 // The ports of the port list that exist on this machine, with their devices and descriptions.
@@ -39,8 +42,15 @@ class Step2 : public WizardPageWidget {
   QComboBox* cboComPort() const { return m_ports; }
   QLabel* Label2() const { return m_instructions; }
 
+  // How often the list looks for adapters plugged in or pulled out while the page is shown.
+  static constexpr int kHotPlugIntervalMs = 1000;
+  // Lists the ports that exist now, keeping the selection when its port is still there.
+  void refreshPortList();
+
  private:
   void fillPortList();
+  void showPortList(const std::string& selected);
+  QStringList shownTexts() const;
   void leaveForward(CWizard& wizard, bool& cancel);
 
   Programmer& m_programmer;
@@ -48,4 +58,5 @@ class Step2 : public WizardPageWidget {
   QLabel* m_heading = nullptr;
   QComboBox* m_ports = nullptr;
   QLabel* m_instructions = nullptr;
+  QTimer* m_hotPlug = nullptr;
 };

@@ -1,7 +1,9 @@
 #include "platform/portmap.h"
 
 #include <filesystem>
+#include <fstream>
 
+#include "platform/files.h"
 #include "platform/programfolder.h"
 
 namespace {
@@ -46,7 +48,35 @@ std::string devicePathFor(const std::string& name, const std::string& folder) {
       return range.devicePrefix + std::to_string(number - range.firstCom);
     }
   }
-  return {};
+  const std::map<int, std::string> assigned = assignedPorts(folder);
+  const auto found = assigned.find(number);
+  return found == assigned.end() ? std::string() : found->second;
+}
+
+std::map<int, std::string> assignedPorts(const std::string& folder) {
+  std::map<int, std::string> assigned;
+  std::ifstream file(folder + "/" + kAssignedPortsFile, std::ios::binary);
+  for (std::string line; std::getline(file, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const int number = comPortNumber(line.substr(0, equals));
+    const std::string key = line.substr(equals + 1);
+    if (number > kHighestComPort && !key.empty() && key[0] == '/') assigned[number] = key;
+  }
+  return assigned;
+}
+
+int assignComNumber(const std::string& folder, const std::string& deviceKey) {
+  std::map<int, std::string> assigned = assignedPorts(folder);
+  for (const auto& [number, key] : assigned)
+    if (key == deviceKey) return number;
+  int number = kHighestComPort + 1;
+  while (assigned.count(number)) ++number;
+  assigned[number] = deviceKey;
+  std::string text;
+  for (const auto& [n, key] : assigned) text += "COM" + std::to_string(n) + "=" + key + "\n";
+  return writeFileAtomically(folder + "/" + kAssignedPortsFile, text) ? number : 0;
 }
 
 std::string devicePathFor(const std::string& name) { return devicePathFor(name, programFolder()); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 // The port map: how a COM name of the port list and the settings file becomes a serial device.
@@ -18,5 +19,16 @@ std::string devicePathFor(const std::string& name, const std::string& folder);
 // The same, seen from the program's folder.
 std::string devicePathFor(const std::string& name);
 
-// The highest COM number the port list offers.
+// The highest COM number of the fixed map. Serial devices the map does not cover (USB adapters
+// beyond the eighth, /dev/ttyAMA*, /dev/rfcomm*) get COM17 and up, kept in the program's folder
+// in "ports.txt" (lines "COM17=/dev/serial/by-id/...") so a device keeps its name across
+// restarts.
 constexpr int kHighestComPort = 16;
+constexpr const char* kAssignedPortsFile = "ports.txt";
+
+// The assignments of "ports.txt" in `folder`: COM number to device key.
+std::map<int, std::string> assignedPorts(const std::string& folder);
+
+// The COM name of `deviceKey` (a stable path of the device): its assignment in `folder`, or the
+// next free number from 17 on, then remembered there. 0 when it could not be remembered.
+int assignComNumber(const std::string& folder, const std::string& deviceKey);

@@ -40,4 +40,6 @@ class SerialPort {
   // True once the device has gone away while open (hang-up, I/O error, adapter unplugged):
   // nothing will come from it or reach it again until it is opened anew.
   virtual bool linkLost() const = 0;
+  // The device the last setPortName() chose ("/dev/ttyUSB0"), as far as the port knows it.
+  virtual std::string devicePath() const = 0;
 };

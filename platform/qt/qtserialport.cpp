@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QSerialPortInfo>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <sstream>
@@ -153,12 +154,18 @@ bool QtSerialPort::open() {
     return false;
   }
   if (m_softwareFlow) requireXonToRestart(static_cast<int>(m_port.handle()));
+  // Nothing else may start talking into a programming run.
+  ::ioctl(static_cast<int>(m_port.handle()), TIOCEXCL);
   m_lost = false;
   return true;
 }
 
 void QtSerialPort::close() {
-  if (m_port.isOpen()) m_port.close();
+  if (m_port.isOpen()) {
+    // The line may outlive us in another holder's hands (a pseudo-terminal's far end).
+    ::ioctl(static_cast<int>(m_port.handle()), TIOCNXCL);
+    m_port.close();
+  }
   m_lost = false;
 }
 
@@ -249,20 +256,62 @@ bool CommPortExists(const std::string& name, const std::string& folder) {
 
 bool CommPortExists(const std::string& name) { return CommPortExists(name, programFolder()); }
 
+namespace {
+
+// A name for `device` that stays the same when it is plugged in again: its /dev/serial/by-id
+// link (or by-path, or /dev/serial0-1 on small boards), else the device itself.
+std::string stableKey(const std::string& device) {
+  std::error_code error;
+  for (const char* folder : {"/dev/serial/by-id", "/dev/serial/by-path"}) {
+    for (const auto& link : std::filesystem::directory_iterator(folder, error)) {
+      if (canonicalDevice(link.path().string()) == device) return link.path().string();
+    }
+  }
+  for (const char* alias : {"/dev/serial0", "/dev/serial1"}) {
+    if (canonicalDevice(alias) == device) return alias;
+  }
+  return device;
+}
+
+// "COM5  /dev/ttyUSB0  FT232R USB UART (FTDI)"
+void describe(SerialPortEntry& entry, const QSerialPortInfo* info) {
+  entry.text = entry.name + "  " + entry.device;
+  if (!info) return;
+  entry.description = info->description().toStdString();
+  const std::string maker = info->manufacturer().toStdString();
+  if (!entry.description.empty()) entry.text += "  " + entry.description;
+  if (!maker.empty()) entry.text += (entry.description.empty() ? "  (" : " (") + maker + ")";
+}
+
+}  // namespace
+
 std::vector<SerialPortEntry> listSerialPorts(const std::string& folder) {
   const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
   std::vector<SerialPortEntry> entries;
+  std::vector<std::string> covered;
   for (int number = 1; number <= kHighestComPort; ++number) {
     SerialPortEntry entry;
     entry.name = "COM" + std::to_string(number);
     if (!portExists(entry.name, folder, ports, &entry.device)) continue;
-    if (const QSerialPortInfo* info = infoFor(ports, entry.device)) {
-      entry.description = info->description().toStdString();
-    }
-    entry.text =
-        entry.name + "  (" + entry.device + (entry.description.empty() ? "" : ", " + entry.description) + ")";
+    describe(entry, infoFor(ports, entry.device));
+    covered.push_back(entry.device);
     entries.push_back(entry);
   }
+  // Every other serial device present gets a name of its own after COM16.
+  std::vector<std::pair<int, SerialPortEntry>> beyond;
+  for (const QSerialPortInfo& info : ports) {
+    const std::string device = canonicalDevice(info.systemLocation().toStdString());
+    if (device.empty() || std::find(covered.begin(), covered.end(), device) != covered.end()) continue;
+    const int number = assignComNumber(folder, stableKey(device));
+    if (number <= 0) continue;
+    SerialPortEntry entry;
+    entry.name = "COM" + std::to_string(number);
+    entry.device = device;
+    describe(entry, &info);
+    beyond.emplace_back(number, entry);
+  }
+  std::sort(beyond.begin(), beyond.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [number, entry] : beyond) entries.push_back(entry);
   return entries;
 }
 

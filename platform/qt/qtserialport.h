@@ -30,8 +30,7 @@ class QtSerialPort : public SerialPort {
   bool waitReadable(int ms) override;
   bool linkLost() const override { return m_lost; }
 
-  // The device path the last setPortName() chose.
-  const std::string& devicePath() const { return m_devicePath; }
+  std::string devicePath() const override { return m_devicePath; }
 
  private:
   // Moves whatever the driver has received into our buffer, without waiting.
@@ -56,7 +55,7 @@ struct SerialPortEntry {
   std::string name;         // "COM5"
   std::string device;       // "/dev/ttyUSB0" (a ports/COMn link shows the device it points at)
   std::string description;  // "FT232R USB UART", empty when the system names none
-  std::string text;         // "COM5  (/dev/ttyUSB0, FT232R USB UART)"
+  std::string text;         // "COM5  /dev/ttyUSB0  FT232R USB UART (FTDI)"
 };
 
 // True when the device that `name` maps to exists, is a terminal and, for a built-in port
@@ -64,6 +63,7 @@ struct SerialPortEntry {
 bool CommPortExists(const std::string& name, const std::string& folder);
 bool CommPortExists(const std::string& name);
 
-// COM1 to COM16, those that exist, in order.
+// COM1 to COM16, those that exist, then every other serial device present under its own name
+// from COM17 on (remembered in the folder's ports.txt), in order.
 std::vector<SerialPortEntry> listSerialPorts(const std::string& folder);
 std::vector<SerialPortEntry> listSerialPorts();

@@ -221,7 +221,9 @@ TEST_F(CliOnHandControl, StatusWithoutAReplyExits3) {
 TEST_F(CliOnHandControl, PortThatCannotBeOpened) {
   const CliRun run(inFolder({"status", "--port", hcsim.path("no-such-device")}));
   EXPECT_EQ(run.exitCode, 3);
-  EXPECT_EQ(run.errors(), "Error Opening COM Port\n");
+  EXPECT_EQ(run.errors(),
+            "Error Opening COM Port\n\n" + hcsim.path("no-such-device") +
+                " is not connected. Plug in the cable or USB adapter, or choose another port.\n");
 }
 
 // Files the firmware page refuses are refused before a byte goes to the hand control.

@@ -107,7 +107,8 @@ TEST_F(RealLine, ProgramRunArrivesByteExact) {
 TEST_F(RealLine, OpeningFailsWithTheMessageBox) {
   programmer.settings.gComPort = hcsim.path("ports/COM7");
   EXPECT_FALSE(OpenCommPort(programmer));
-  EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Error Opening COM Port"});
+  ASSERT_EQ(prompter.texts().size(), 1u);
+  EXPECT_EQ(prompter.texts()[0].rfind("Error Opening COM Port\r\n\r\n", 0), 0u);
 }
 
 }  // namespace

@@ -71,9 +71,10 @@ TEST(GetStatusText, UnreadFileShowsNoVersionOfTheImageBeforeIt) {
   setImageCsum(programmer, 0x12, 0x34);
   ASSERT_EQ(programmer.FirmwareImage.LoadFirmwareFile(folder + "/missing.bin"), kFirmwareNotFound);
   programmer.gFirmwareFile = "missing.bin";
-  EXPECT_EQ(GetStatusText(programmer), "No COM port specified!\r\n\r\nFile: missing.bin\r\nVersion: Unknown\r\n"
-                                       "Type: Unknown\r\nCSUM: \r\n" +
-                                           kRule + "\r\n" + exeLine());
+  EXPECT_EQ(GetStatusText(programmer),
+            "No COM port specified!\r\n\r\nFile: missing.bin\r\nVersion: Unknown\r\n"
+            "Type: Unknown\r\nCSUM: \r\n" +
+                kRule + "\r\n" + exeLine());
 
   // The earlier file is still reported as itself.
   programmer.gFirmwareFile = "gt406.bin";

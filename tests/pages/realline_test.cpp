@@ -38,6 +38,7 @@ class FolderPort : public SerialPort {
   int bytesToWrite() override { return m_port.bytesToWrite(); }
   bool waitReadable(int ms) override { return m_port.waitReadable(ms); }
   bool linkLost() const override { return m_port.linkLost(); }
+  std::string devicePath() const override { return m_port.devicePath(); }
 
  private:
   std::string m_folder;
@@ -91,8 +92,8 @@ class RealLinePages : public ::testing::Test, public FrameStub {
 TEST_F(RealLinePages, FromThePortListToTheProgramPage) {
   next();
   QComboBox* list = step2->cboComPort();
-  ASSERT_EQ(list->count(), 2) << "None and the simulated hand control";
-  EXPECT_TRUE(list->itemText(1).startsWith(QStringLiteral("COM1  (/dev/pts/")));
+  ASSERT_GE(list->count(), 2) << "None and the simulated hand control (and what this machine has)";
+  EXPECT_TRUE(list->itemText(1).startsWith(QStringLiteral("COM1  /dev/pts/")));
   list->setCurrentIndex(1);
   next();
   ASSERT_EQ(wizard().CurrentStep(), 3);

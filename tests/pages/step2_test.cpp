@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 
 #include "pagesfixture.h"
@@ -22,11 +24,11 @@ TEST(PortList, OffersNoneAndTheFirstSixteenPortsThatExist) {
       {"nothing saved", {{"COM2", ""}, {"COM1", ""}}, "", {"None", "COM1", "COM2"}, 0},
       {"saved port in lower case", {{"COM1", ""}, {"COM3", ""}}, "com3", {"None", "COM1", "COM3"}, 2},
       {"saved port gone", {{"COM1", ""}}, "COM3", {"None", "COM1"}, 0},
-      {"COM17 and stray names never offered",
+      {"names beyond COM16 are offered, stray names never",
        {{"COM17", ""}, {"COM16", ""}, {"COM0", ""}, {"ttyS0", ""}, {"COM03", ""}},
        "COM17",
-       {"None", "COM16"},
-       0},
+       {"None", "COM16", "COM17"},
+       2},
       {"COM1 does not match COM13", {{"COM13", ""}}, "COM1", {"None", "COM13"}, 0},
       {"numeric order, not text order",
        {{"COM10", ""}, {"COM9", ""}, {"COM2", ""}},
@@ -46,11 +48,11 @@ TEST(PortList, OffersNoneAndTheFirstSixteenPortsThatExist) {
 
 TEST(PortList, ShowsTheDeviceButKeepsTheName) {
   const PortList list =
-      buildPortList({{"COM5", "COM5  (/dev/ttyUSB0, FT232R USB UART)"}, {"COM6", ""}}, "COM5");
+      buildPortList({{"COM5", "COM5  /dev/ttyUSB0  FT232R USB UART (FTDI)"}, {"COM6", ""}}, "COM5");
   ASSERT_EQ(list.entries.size(), 3u);
   EXPECT_EQ(list.entries[0].text, "None");
   EXPECT_EQ(list.entries[1].name, "COM5");
-  EXPECT_EQ(list.entries[1].text, "COM5  (/dev/ttyUSB0, FT232R USB UART)");
+  EXPECT_EQ(list.entries[1].text, "COM5  /dev/ttyUSB0  FT232R USB UART (FTDI)");
   EXPECT_EQ(list.entries[2].text, "COM6") << "a port without a description shows its name";
   EXPECT_EQ(list.selected, 1);
 }
@@ -120,7 +122,8 @@ TEST_F(PortPage, PortThatFailsToOpenKeepsThePage) {
   choosePort("COM1");
   next();
   EXPECT_EQ(step(), 2);
-  ASSERT_EQ(prompter.texts(), std::vector<std::string>{"Error Opening COM Port"});
+  ASSERT_EQ(prompter.texts().size(), 1u);
+  EXPECT_EQ(prompter.texts()[0].rfind("Error Opening COM Port\r\n\r\n", 0), 0u);
   EXPECT_EQ(prompter.last().icon, PromptIcon::Exclamation);
   EXPECT_EQ(prompter.last().title, "Pylorn");
   EXPECT_TRUE(frozenWhileShown);
@@ -176,6 +179,29 @@ TEST_F(PortPage, NoneAfterAnOpenedPortClosesIt) {
   next();
   EXPECT_EQ(step(), 3);
   EXPECT_FALSE(sim.isOpen()) << "other programs may use the port now";
+}
+
+// An adapter plugged in or pulled out while the page is shown appears or goes by itself,
+// within two seconds, and the user's choice stays while its port is there.
+TEST_F(PortPage, AdaptersPluggedInOrPulledOutShowWithoutLeavingThePage) {
+  next();
+  choosePort("COM3");
+  ports.push_back({"COM17", "COM17  /dev/ttyAMA0"});
+  QElapsedTimer clock;
+  clock.start();
+  while (step2->cboComPort()->findData(QStringLiteral("COM17")) < 0 && clock.elapsed() < 2000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_GE(step2->cboComPort()->findData(QStringLiteral("COM17")), 0) << "listed within 2 s";
+  EXPECT_EQ(step2->cboComPort()->currentData().toString(), QStringLiteral("COM3")) << "the choice stays";
+
+  ports.erase(ports.begin());  // COM1 pulled out
+  step2->refreshPortList();
+  EXPECT_EQ(step2->cboComPort()->findData(QStringLiteral("COM1")), -1);
+  EXPECT_EQ(step2->cboComPort()->currentData().toString(), QStringLiteral("COM3"));
+
+  ports = {{"COM17", "COM17  /dev/ttyAMA0"}};  // the chosen adapter pulled out too
+  step2->refreshPortList();
+  EXPECT_EQ(step2->cboComPort()->currentIndex(), 0) << "None, until it is plugged in again";
 }
 
 TEST_F(PortPage, BackFromFirmwarePageKeepsTheListAndNextPingsAgain) {

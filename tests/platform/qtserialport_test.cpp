@@ -66,7 +66,7 @@ TEST_F(RealTerminal, LinkedTerminalExistsAndIsListed) {
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ(entries.front().name, "COM1");
   EXPECT_EQ(entries.front().device, device);
-  EXPECT_EQ(entries.front().text, "COM1  (" + device + ")");
+  EXPECT_EQ(entries.front().text, "COM1  " + device);
   for (const SerialPortEntry& entry : entries) EXPECT_NE(entry.name, "COM2");
 }
 

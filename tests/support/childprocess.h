@@ -19,6 +19,7 @@ class ChildProcess {
   bool start(const std::vector<std::string>& args, const std::string& outputPath = {},
              const std::string& errorPath = {});
   bool running() const { return m_pid > 0; }
+  pid_t pid() const { return m_pid; }
   void signal(int number) const;
   // Waits for the end: the exit code, or 128 + the signal that ended it; -1 when none ran.
   int wait();

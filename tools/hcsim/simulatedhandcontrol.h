@@ -43,6 +43,7 @@ class SimulatedHandControl : public SerialPort, public Bootloader {
   bool waitReadable(int ms) override;
   // The device hung up while the port was open (see Bootloader::hangUpAfterCommands).
   bool linkLost() const override { return m_open && hungUp(); }
+  std::string devicePath() const override { return m_portName; }
 
   // Line behaviour.
   void paceWrites(bool on = true) { m_paceWrites = on; }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "platform/serialport.h"
+
+// Why a serial port will not open, or why a hand control may stay silent on one, and what the
+// user can do about it, in the user's words. The texts follow the program's own message
+// ("Error Opening COM Port") or the programming-mode instructions; they never replace them.
+
+// `port` is what the user chose (a COM name or a device path), `device` the device it maps to
+// ("" when it maps to none), `error` what the open reported. Lines end in CR LF.
+std::string openFailureAdvice(const std::string& port, const std::string& device, SerialOpenError error);
+
+// Services that are known to take hold of USB serial adapters (a modem manager probing them, a
+// braille display driver claiming them) and have `device` open now, with how to stop them; ""
+// when none has.
+std::string silenceAdvice(const std::string& device);
