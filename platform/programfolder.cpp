@@ -66,6 +66,16 @@ std::string chooseProgramFolder(const std::string& executableFolder, const char*
   return folder;
 }
 
+std::string installedDataFolder() {
+  const std::string bin = folderOf(executablePath());
+  const std::string data = folderOf(bin) + "/share/pylorn";
+  struct stat info {};
+  return ::stat(data.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? data : std::string();
+}
+
 std::string programFolder() {
-  return chooseProgramFolder(folderOf(executablePath()), std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  // An installed program's folder is no place for a user's files, even for root.
+  const std::string executableFolder =
+      installedDataFolder().empty() ? folderOf(executablePath()) : std::string();
+  return chooseProgramFolder(executableFolder, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }

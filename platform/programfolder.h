@@ -3,9 +3,14 @@
 #include <string>
 
 // The program's folder: where firmware files, downloads, the settings file and the version table
-// live. The executable's folder when it is writable, otherwise $XDG_DATA_HOME/Pylorn (default
-// ~/.local/share/Pylorn), created on first use. Without a trailing "/".
+// live. The executable's folder when it is writable and not an installation's bin/ folder,
+// otherwise $XDG_DATA_HOME/Pylorn (default ~/.local/share/Pylorn), created on first use.
+// Without a trailing "/".
 std::string programFolder();
+
+// The installation's data folder (<prefix>/share/pylorn) when the program runs from <prefix>/bin
+// of an installation; "" for a build tree or a portable copy.
+std::string installedDataFolder();
 
 // The executable's own file name ("Pylorn") and its full path.
 std::string executableName();

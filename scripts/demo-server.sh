@@ -55,7 +55,8 @@ make_files() {
 # line leaves the catalogue once the program has been fetched, so the update is offered once.
 run_server() {
   local root=$1 port_file=$2
-  python3 - "$root" "$port_file" <<'PY'
+  # exec: the server is this very process, so stopping the process stops the server.
+  exec python3 - "$root" "$port_file" <<'PY'
 import functools, os, sys
 from http.server import SimpleHTTPRequestHandler, ThreadingHTTPServer
 

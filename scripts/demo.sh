@@ -34,6 +34,8 @@ stop_background() {
   done
 }
 trap stop_background EXIT
+# Ended by a signal, the demo still stops what it started.
+trap 'exit 130' INT TERM HUP
 
 require_built() {
   local file
@@ -73,6 +75,13 @@ make_firmware_samples() {
       "Release word (CSUM): $csum"
     seed=$((seed + 1))
   done
+  # One full image, so a real programming run can be seen: every block holds data.
+  "$bin/hcsim" --make-image "$demo/HC_Equatorial_4_08_full.bin" --csum 5E70 --seed 9 --full
+  write_crlf "$demo/HC_Equatorial_4_08_full.txt" \
+    "Equatorial hand control firmware, version 4.08 (sample, full size)." \
+    "Every block holds data, as in a real release: programming takes about 7 minutes" \
+    "at 19 200 baud, the full check about 14." \
+    "Release word (CSUM): 5E70"
   # A file of the wrong size, which the firmware page must refuse.
   head -c 1000000 "$demo/HC_AltAz_2_10.bin" >"$demo/HC_Truncated.bin"
   write_crlf "$demo/HC_Truncated.txt" "A download that broke off: 1,000,000 bytes instead of 1 MB."
@@ -84,6 +93,7 @@ write_version_table() {
     read -r name csum type major minor listing <<<"$sample"
     [[ "$listing" == listed ]] && lines+=("   Version      = A,$type,$csum,$major,$minor")
   done
+  lines+=("   Version      = A,Equatorial,5E70,4,08")
   write_crlf "$demo/Pylorn.ver" "${lines[@]}"
 }
 

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev
   python3 fonts-dejavu-core fonts-liberation
   clang libclang-rt-dev
+  dpkg-dev desktop-file-utils appstream man-db groff-base
 )
 
 missing=()

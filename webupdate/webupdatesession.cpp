@@ -169,6 +169,17 @@ std::string WebUpdateSession::programUpdateOffer() const {
   return ::programUpdateOffer(m_programs, m_context.environment.ownName);
 }
 
+std::string WebUpdateSession::packageUpdateNotice() const {
+  std::string version;
+  for (const ProgramFileEntry& file : m_programs) {
+    if (file.Update && isProgramExecutable(file.Name, m_context.environment.ownName)) version = file.Stamp;
+  }
+  return std::string("A newer version of this program is available") +
+         (version.empty() ? std::string(".") : ": Pylorn " + version + ".") +
+         "\r\n\r\nPylorn was installed as a package. Update it with your system's package manager, "
+         "for example:\r\n    sudo apt install --only-upgrade pylorn";
+}
+
 bool WebUpdateSession::InstallProgramUpdates() {
   const WebUpdateEnvironment& env = m_context.environment;
   newClient();

@@ -27,6 +27,8 @@ struct WebUpdateEnvironment {
   ProgramVersion version = programVersion();
   int processId = currentProcessId();
   HttpTimeouts timeouts = {};
+  // The program was installed as a package: its files belong to the package manager.
+  bool installed = !installedDataFolder().empty();
   // Starts the update script's command line without waiting; true once it runs.
   std::function<bool(const std::vector<std::string>& command, const std::string& folder)> start =
       startDetached;
@@ -106,6 +108,9 @@ class WebUpdateSession {
   bool CheckProgramUpdates();
   // The question offering the marked files.
   std::string programUpdateOffer() const;
+  // What an installed program says instead of the offer: which version is out, and that the
+  // package manager updates it.
+  std::string packageUpdateNotice() const;
   // Downloads every marked file under its temporary name, checks that the new executable runs
   // and reports the offered version (`--version`, within kVersionCheckMs), writes the update
   // script, says so and starts the script. True when all of that worked: the program must then

@@ -124,6 +124,11 @@ bool frmWebUpdate::Form_Load() {
 void frmWebUpdate::offerProgramUpdate() {
   if (!m_session.CheckProgramUpdates()) return;
   Prompter& prompter = m_session.context().prompter;
+  // A file under /usr is the package manager's to replace, never ours.
+  if (m_session.context().environment.installed) {
+    prompter.ask(m_session.packageUpdateNotice(), PromptIcon::Information);
+    return;
+  }
   Host& host = m_session.context().host;
   if (prompter.ask(m_session.programUpdateOffer(), PromptIcon::Question, PromptButtons::YesNo) !=
       PromptAnswer::Yes)

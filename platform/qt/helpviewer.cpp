@@ -74,7 +74,9 @@ void takeModalityFromTheActiveWindow(HelpWindow& window) {
 
 std::string helpFolder() {
   const std::string path = executablePath();
-  return path.substr(0, path.rfind('/')) + "/help";
+  const std::string beside = path.substr(0, path.rfind('/')) + "/help";
+  const std::string installed = installedDataFolder();
+  return installed.empty() ? beside : installed + "/help";
 }
 
 std::string helpTopicPath(const std::string& folder, const std::string& topic) {

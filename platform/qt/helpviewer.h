@@ -7,7 +7,8 @@
 // reports nothing.
 void ShowHelp(const std::string& topic);
 
-// The help folder: the executable's folder + "/help".
+// The help folder: <prefix>/share/pylorn/help for an installed program, otherwise the
+// executable's folder + "/help".
 std::string helpFolder();
 
 // The full name of `topic` in `folder`, or empty when the topic is not a plain file name there.

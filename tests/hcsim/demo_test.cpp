@@ -48,7 +48,7 @@ TEST_F(DemoFolder, SamplesMatchTheVersionTable) {
   EXPECT_EQ(0u, table.find("[VERSIONS]\r\n"));
   EXPECT_NE(std::string::npos, table.find("\r\n   Version      = A,Alt-Az,1A2B,2,05\r\n"));
 
-  int listed = 0, unlisted = 0, wrongSize = 0;
+  int listed = 0, unlisted = 0, wrongSize = 0, full = 0;
   for (const auto& entry : fs::directory_iterator(m_folder)) {
     if (entry.path().extension() != ".bin") continue;
     SCOPED_TRACE(entry.path().filename().string());
@@ -63,8 +63,13 @@ TEST_F(DemoFolder, SamplesMatchTheVersionTable) {
     EXPECT_EQ('\xAA', image[0xFFE1]);
     const bool inTable = table.find("," + csumOf(image) + ",") != std::string::npos;
     inTable ? ++listed : ++unlisted;
+    // A full image: data in every block that reaches the hand control, the last of bank 7 too.
+    if (image.substr(0x1FF00, 256).find_first_not_of('\xFF') != std::string::npos &&
+        image.substr(0xE0000, 256).find_first_not_of('\xFF') != std::string::npos)
+      ++full;
   }
-  EXPECT_EQ(3, listed);
+  EXPECT_EQ(1, full) << "one full image beside the sparse ones";
+  EXPECT_EQ(4, listed);
   EXPECT_EQ(1, unlisted);
   EXPECT_EQ(1, wrongSize);
 }

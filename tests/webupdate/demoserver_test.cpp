@@ -5,6 +5,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/files.h"
 #include "platform/version.h"
@@ -67,6 +70,34 @@ class DemoUpdateServer : public ::testing::Test {
   std::vector<std::vector<std::string>> started;
   int endCalls = 0;
 };
+
+// The processes whose command line names `text`.
+std::vector<int> processesNaming(const std::string& text) {
+  std::vector<int> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+    const std::string command((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (command.find(text) != std::string::npos) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+// When the program ends, the demo's simulated hand control and update server end with it.
+TEST(Demo, StopsWhatItStartedWhenTheProgramEnds) {
+  TempFolder bin, demo;
+  for (const char* program : {"hcsim", "Pylorn-next"})
+    std::filesystem::create_symlink(std::string(PYLORN_BIN_DIR) + "/" + program, bin.file(program));
+  // The program the user closes at once.
+  webtest::writeFile(bin.file("Pylorn"), "#!/bin/sh\nexit 0\n");
+  std::filesystem::permissions(bin.file("Pylorn"), std::filesystem::perms::owner_all);
+  const std::string command = "PYLORN_BIN=" + bin.path() + " DEMO_DIR=" + demo.path() + " HCSIM_BAUD=0 " +
+                              PYLORN_SOURCE_DIR + "/scripts/demo.sh >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_TRUE(FileExists(demo.file(".update-server-port"))) << "the server was started";
+  EXPECT_EQ(processesNaming(demo.path()), std::vector<int>{}) << "nothing of the demo is left running";
+}
 
 TEST_F(DemoUpdateServer, OffersFirmwareAndTheNewerProgramOnce) {
   const ProgramVersion running = programVersion();

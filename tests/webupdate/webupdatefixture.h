@@ -113,6 +113,7 @@ class WebUpdateFixture : public ::testing::Test {
     environment.ownName = "Pylorn";
     environment.version = {1, 0, 0};
     environment.timeouts = {3000, 2000};
+    environment.installed = installedAsPackage;
     environment.start = [this](const std::vector<std::string>& command, const std::string& folder) {
       started.push_back(command);
       startedIn = folder;
@@ -121,6 +122,7 @@ class WebUpdateFixture : public ::testing::Test {
     return WebUpdateContext{settings, versions, host, prompter, trace, environment};
   }
 
+  bool installedAsPackage = false;
   TempFolder root;
   TempFolder program;
   LocalServer server{root.path()};

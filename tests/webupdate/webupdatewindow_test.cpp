@@ -292,6 +292,24 @@ TEST_F(WebUpdateWindowTest, NewerProgramIsOfferedAndItsInstallEndsTheProgram) {
   EXPECT_EQ(fromDisk("$Pylorn"), newProgram);
 }
 
+// An installed program's files belong to the package manager: the newer version is named and
+// nothing is downloaded or replaced.
+TEST_F(WebUpdateWindowTest, AnInstalledProgramPointsToThePackageManager) {
+  installedAsPackage = true;
+  serveCatalogue({"$Pylorn,1.0.1,6"});
+  serve("Pylorn", "new!\r\n");
+  load();
+  EXPECT_TRUE(loaded);
+  ASSERT_EQ(prompter.prompts().size(), 1u);
+  EXPECT_EQ(prompter.last().text,
+            "A newer version of this program is available: Pylorn 1.0.1.\r\n\r\nPylorn was installed as a "
+            "package. Update it with your system's package manager, for example:\r\n"
+            "    sudo apt install --only-upgrade pylorn");
+  EXPECT_EQ(prompter.last().icon, PromptIcon::Information);
+  EXPECT_TRUE(started.empty());
+  EXPECT_TRUE(namesIn(program.path()).empty()) << "nothing downloaded";
+}
+
 TEST_F(WebUpdateWindowTest, FailedProgramUpdateSaysSoAndTheWindowCarriesOn) {
   serveCatalogue({"$Pylorn,2.0.0,6", "@GT.bin,2020-05-06,100,A,GT,1A2B,4,6"});  // no program file served
   prompter.answer(PromptAnswer::Yes);

@@ -40,7 +40,8 @@ const char kUsage[] =
     "  --unacknowledged-runs N (-1: all)  --corrupt-block ADDR  --flip-on-write ADDR\n"
     "  --stray-hex HEX        bytes sent before every reply\n"
     "  --hang-up-after-commands N   close the terminal when command N+1 arrives (a pulled cable)\n"
-    "  hcsim --make-image FILE --csum HHHH [--seed N]   write a sample firmware image and exit\n";
+    "  hcsim --make-image FILE --csum HHHH [--seed N] [--full]   write a sample firmware image and\n"
+    "                         exit (--full: every block that is programmed holds data)\n";
 
 struct Options {
   std::string link, readyFile, image, log, dump, makeImage, strayHex;
@@ -50,7 +51,7 @@ struct Options {
   int xoffThreshold = 64;
   long csum = -1;
   unsigned seed = 1;
-  bool silent = false, noTerminator = false, lowerCase = false;
+  bool silent = false, noTerminator = false, lowerCase = false, full = false;
   int hangUpAfter = -1;
   int dropEvery = 0, statusLength = Bootloader::kStatusLength, unacknowledgedRuns = 0;
   std::vector<uint32_t> corruptBlocks, flipOnWrite;
@@ -123,6 +124,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
       {"make-image", true, text(options.makeImage)},
       {"csum", true, number(options.csum, 16)},
       {"seed", true, number(options.seed)},
+      {"full", false, on(options.full)},
   };
   std::vector<option> longOptions;
   for (size_t i = 0; i < flags.size(); ++i) {
@@ -248,7 +250,8 @@ int main(int argc, char** argv) {
       std::cerr << "hcsim: --make-image needs --csum\n";
       return 2;
     }
-    const auto image = makeSampleImage(uint16_t(options.csum), options.seed);
+    const auto image = options.full ? makeFullSampleImage(uint16_t(options.csum), options.seed)
+                                    : makeSampleImage(uint16_t(options.csum), options.seed);
     return writeFile(options.makeImage, image.data(), image.size()) ? 0 : 1;
   }
 

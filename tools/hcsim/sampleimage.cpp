@@ -32,6 +32,18 @@ void fillBlocks(std::vector<uint8_t>& image, Generator& random, uint32_t bank, u
 
 }  // namespace
 
+std::vector<uint8_t> makeFullSampleImage(uint16_t csum, unsigned seed) {
+  std::vector<uint8_t> image = makeSampleImage(csum, seed);
+  std::vector<uint8_t> vectors(image.begin() + 0xFF00, image.begin() + 0x10000);
+  Generator random(seed + 1);
+  for (uint32_t bank = 0; bank < 8; ++bank) {
+    fillBlocks(image, random, bank, 0, 256);
+    fillBlocks(image, random, bank, 384, 128);
+  }
+  std::copy(vectors.begin(), vectors.end(), image.begin() + 0xFF00);  // signature and release word
+  return image;
+}
+
 std::vector<uint8_t> makeSampleImage(uint16_t csum, unsigned seed) {
   std::vector<uint8_t> image(kImageSize, 0xFF);
   Generator random(seed);
