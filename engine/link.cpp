@@ -8,6 +8,10 @@
 namespace {
 
 constexpr int kWaitSliceMs = 10;
+constexpr int kReadChunk = 4096;
+// Output the port may hold before a write returns: about a quarter second of line time.
+constexpr int kMostQueued = 512;
+constexpr int kHeldOutputMs = 5000;
 constexpr int kRetryPauseMs = 100;
 constexpr int64_t kBitsPerByte = 10;  // start bit, 8 data bits, stop bit
 
@@ -44,6 +48,8 @@ bool HandControlLink::openPort(const std::string& comName) {
   m_port.open();
   m_lineFreeAtUs = 0;
   m_outputSeen = 0;
+  m_queueSeen = 0;
+  m_queueShrankAt = m_host.tickCount();
   return m_port.isOpen();
 }
 
@@ -62,7 +68,23 @@ bool HandControlLink::writeBytes(const uint8_t* data, int size) {
   m_lineFreeAtUs = std::max(m_lineFreeAtUs, now * 1000) + size * kBitsPerByte * 1000000 / kBaudRate;
   m_outputMovedAt = now;
   m_outputSeen = -1;  // whatever the port reports next counts as movement
+  drainOutput();
   return true;
+}
+
+void HandControlLink::drainOutput() {
+  // Progress counts what was handed over; keeping little queued makes that what left the port.
+  // Output held back for a whole reply time-out (XOFF that never ends) is left to the reply's
+  // own wait to report.
+  while (m_port.isOpen() && !m_port.linkLost()) {
+    const int pending = m_port.bytesToWrite();
+    if (pending <= kMostQueued) return;
+    if (pending < m_queueSeen) m_queueShrankAt = m_host.tickCount();
+    m_queueSeen = pending;
+    if (m_host.tickCount() - m_queueShrankAt >= kHeldOutputMs) return;
+    m_port.waitReadable(kWaitSliceMs);
+    m_host.processEvents();
+  }
 }
 
 int64_t HandControlLink::timeoutStart(int64_t waitStart) {
@@ -78,9 +100,9 @@ int64_t HandControlLink::timeoutStart(int64_t waitStart) {
 }
 
 void HandControlLink::discardInput() {
-  uint8_t byte = 0;
+  uint8_t bytes[kReadChunk];
   while (m_port.bytesWaiting() > 0) {
-    if (m_port.read(&byte, 1) != 1) break;
+    if (m_port.read(bytes, kReadChunk) <= 0) break;
     m_host.processEvents();
   }
 }
@@ -91,10 +113,15 @@ bool HandControlLink::ReadResponse(int timeoutMs, std::string& reply) {
   // Nothing arrives on a closed or lost port; waiting out the time-out would only stall the caller.
   while (m_port.isOpen() && !m_port.linkLost()) {
     m_host.processEvents();
-    uint8_t byte = 0;
-    if (m_port.bytesWaiting() > 0 && m_port.read(&byte, 1) == 1) {
-      if (byte == '#') return true;
-      reply.push_back(static_cast<char>(byte));
+    // Everything that waits is taken at once; what follows the "#" belongs to no reply, and the
+    // next command empties the receive side anyway.
+    if (m_port.bytesWaiting() > 0) {
+      uint8_t bytes[kReadChunk];
+      const int got = m_port.read(bytes, kReadChunk);
+      const uint8_t* end = bytes + std::max(got, 0);
+      const uint8_t* hash = std::find(static_cast<const uint8_t*>(bytes), end, static_cast<uint8_t>('#'));
+      reply.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(hash - bytes));
+      if (hash != end) return true;
     } else {
       const int64_t left = timeoutStart(waitStart) + timeoutMs - m_host.tickCount();
       if (left <= 0) break;

@@ -69,7 +69,8 @@ class HandControlLink {
 
   // Writes the image block (bank, block) as 256 raw bytes in one write; reads nothing.
   bool SendBlockData(const FirmwareImage& image, int bank, int block);
-  // Writes `size` raw bytes in one write; reads nothing.
+  // Writes `size` raw bytes in one write and returns once no more than about 512 bytes of all
+  // output are still queued in the port; reads nothing.
   bool writeBytes(const uint8_t* data, int size);
 
   // True when the bootloader acknowledged a select of page 00 within 1000 ms.
@@ -94,8 +95,11 @@ class HandControlLink {
   static std::string pageSelectCommand(int page);
 
  private:
-  // Empties the receive side, one byte at a time, running events after each.
+  // Empties the receive side, running events between reads.
   void discardInput();
+  // Waits until little of what was written is still queued in the port (the driver's queue
+  // counts), so that what the caller counts as sent has left, or nearly.
+  void drainOutput();
   // The moment from which a reply time-out counts, for a wait that began at `waitStart`.
   int64_t timeoutStart(int64_t waitStart);
 
@@ -109,4 +113,7 @@ class HandControlLink {
   // The last time our output queue was seen to change, and the size it had then.
   int64_t m_outputMovedAt = 0;
   int m_outputSeen = 0;
+  // The output queue as drainOutput() last saw it, and when it last got shorter.
+  int m_queueSeen = 0;
+  int64_t m_queueShrankAt = 0;
 };

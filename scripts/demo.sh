@@ -31,6 +31,11 @@ stop_background() {
   for pid in "${background_pids[@]}"; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
+    # The update server is not our child: wait (bounded) until it is gone.
+    for _ in $(seq 40); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
   done
 }
 trap stop_background EXIT

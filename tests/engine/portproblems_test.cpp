@@ -41,7 +41,13 @@ class SerialDevices : public ::testing::Test {
     const std::string copy = folder.path(programName);
     fs::copy_file("/bin/sleep", copy, fs::copy_options::overwrite_existing);
     ASSERT_TRUE(holder.start({"/bin/sh", "-c", "exec 3<>" + device + "; exec '" + copy + "' 30"}));
-    for (int waited = 0; waited < 3000 && processesUsing(device).empty(); waited += 10)
+    // The shell opens the device before it becomes the program: wait for the program's name.
+    auto held = [&] {
+      for (const DeviceHolder& h : processesUsing(device))
+        if (h.name == programName) return true;
+      return false;
+    };
+    for (int waited = 0; waited < 3000 && !held(); waited += 10)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 

@@ -232,6 +232,25 @@ TEST_F(Programming, RunOf256BlocksAt19200BaudIsAcknowledgedWithoutAFalseRetry) {
   EXPECT_TRUE(flashMatchesProgrammedBlocks());
 }
 
+// The percentage shown follows the bytes that left the port, not those handed to a buffer: at
+// every redraw little is still queued (before, a whole run of 64 KB was).
+TEST_F(Programming, ProgressNeverCountsBytesStillQueued) {
+  fill(0, 0, 255);
+  fill(1, 384, 511);
+  sim.paceWrites();
+  int mostQueued = 0;
+  int redraws = 0;
+  view.onText = [&](const std::string& text) {
+    if (text.rfind("Programming Hand Control : ", 0) != 0) return;
+    ++redraws;
+    mostQueued = std::max(mostQueued, sim.bytesToWrite());
+  };
+  EXPECT_TRUE(Program());
+  EXPECT_GT(redraws, 20);
+  // At most the link's short queue and the block being written: 768 bytes of 1 MB is 0.07 %.
+  EXPECT_LE(mostQueued, 512 + 256);
+}
+
 TEST(ShowProgress, PercentRoundsHalvesToEven) {
   struct Row {
     uint32_t value;

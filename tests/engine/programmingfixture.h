@@ -16,7 +16,11 @@
 // Records what the engine shows, as the program page and the frame would show it.
 class RecordingProgressView : public ProgressView {
  public:
-  void setProgressText(const std::string& text) override { texts.push_back(text); }
+  void setProgressText(const std::string& text) override {
+    texts.push_back(text);
+    if (onText) onText(text);
+  }
+  std::function<void(const std::string&)> onText;
   void setProgressFraction(double fraction) override { fractions.push_back(fraction); }
   void setCaption(const std::string& caption) override { captions.push_back(caption); }
   void restoreCancelButton() override { ++restores; }
