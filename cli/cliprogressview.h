@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "cli/progressmeter.h"
+#include "engine/progressmeter.h"
 #include "platform/progressview.h"
 
 class Console;

@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "cli/console.h"
-#include "cli/progressmeter.h"
 #include "engine/firmwareimage.h"
+#include "engine/progressmeter.h"
 
 namespace {
 

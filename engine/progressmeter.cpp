@@ -1,4 +1,4 @@
-#include "cli/progressmeter.h"
+#include "engine/progressmeter.h"
 
 #include <algorithm>
 #include <cmath>
