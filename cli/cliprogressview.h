@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/progressmeter.h"
+#include "engine/progressestimate.h"
 #include "platform/progressview.h"
 
 class Console;
@@ -24,11 +24,7 @@ class CliProgressView : public ProgressView {
 
  private:
   Console& m_console;
-  Programmer& m_programmer;
-  Host& m_clock;
   std::string m_text;
-  std::string m_phase;  // the label text without its percentage
   int m_lastTenth = -1;
-  ProgressMeter m_meter;
-  std::unique_ptr<WorkMap> m_work;
+  ProgressEstimate m_estimate;
 };

@@ -40,6 +40,7 @@ void ShowProgress(const std::string& caption, uint32_t value, Programmer& progra
     view.setCaption("HC " + std::to_string(percent) + "%");
     programmer.lastProgressCaption = caption;
   }
+  view.stillWorking();
   host.processEvents();
   programmer.gLastPercent = percent;
 }

@@ -5,12 +5,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/programmer.h"
 #include "wizard/wizard.h"
 
-PageProgressView::PageProgressView(QLabel& label, QProgressBar& bar, CWizard& wizard)
-    : m_label(label), m_bar(bar), m_wizard(wizard) {}
+PageProgressView::PageProgressView(QLabel& label, QProgressBar& bar, QLabel& remaining, CWizard& wizard,
+                                   Programmer& programmer, Host& clock)
+    : m_label(label),
+      m_bar(bar),
+      m_remaining(remaining),
+      m_wizard(wizard),
+      m_programmer(programmer),
+      m_estimate(programmer, clock) {}
 
 void PageProgressView::setProgressText(const std::string& text) {
+  m_text = text;
   m_label.setText(QString::fromLatin1(text.c_str()));
   m_label.repaint();
 }
@@ -18,6 +26,24 @@ void PageProgressView::setProgressText(const std::string& text) {
 void PageProgressView::setProgressFraction(double fraction) {
   m_bar.setValue(static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * kBarSteps)));
   m_bar.repaint();
+  m_estimate.update(m_text, fraction);
+  showRemaining();
+}
+
+void PageProgressView::stillWorking() {
+  if (m_programmer.flags.gCancelProgram) showRemaining();
+}
+
+void PageProgressView::showRemaining() {
+  QString text;
+  if (m_programmer.flags.gCancelProgram) {
+    text = QString::fromLatin1(kStopping);
+  } else if (const std::optional<int64_t> left = m_estimate.remainingSeconds()) {
+    text = QString::fromStdString(remainingText(*left));
+  }
+  if (text == m_remaining.text()) return;
+  m_remaining.setText(text);
+  m_remaining.repaint();
 }
 
 void PageProgressView::setCaption(const std::string& caption) { m_wizard.SetCaption(caption); }

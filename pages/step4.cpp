@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTime>
 
 #include "engine/history.h"
 #include "engine/identification.h"
@@ -28,12 +29,14 @@ Step4::Step4(IWizardController& controller, Programmer& state)
   m_cmdVerify = makePageButton(this, "Verify Firmware", twipsRect(1816, 1470, 1270, 375));
   m_cmdRefresh = makePageButton(this, "Refresh Status", twipsRect(3182, 1470, 1270, 375));
   auto* line1 = new QFrame(this);
-  line1->setGeometry(twipsRect(120, 1950, 4332, 30));
+  line1->setGeometry(twipsRect(120, 1920, 4332, 30));
   line1->setFrameShape(QFrame::HLine);
   line1->setFrameShadow(QFrame::Sunken);
-  m_lblPacifier = makeWhiteLabel(this, twipsRect(120, 2040, 4332, 252));
+  m_lblPacifier = makeWhiteLabel(this, twipsRect(120, 1980, 4332, 252));
   m_progressBar = new QProgressBar(this);
-  m_progressBar->setGeometry(twipsRect(120, 2340, 4332, 240));
+  m_progressBar->setGeometry(twipsRect(120, 2250, 4332, 210));
+  // Under the bar: the time left while an operation runs, then what the last one came to.
+  m_lblResult = makeWhiteLabel(this, twipsRect(120, 2475, 4332, 240));
   m_progressBar->setRange(0, PageProgressView::kBarSteps);
   m_progressBar->setTextVisible(false);
   m_txtStatus = new QPlainTextEdit(this);
@@ -61,6 +64,7 @@ void Step4::BeforePageShow(CWizard& wizard, int currentStep) {
   setStatusText(statusReport());
   m_lblFirmware->setText(QStringLiteral("Filename: ") + fileNameText(m_state.gFirmwareFile));
   resetProgress();
+  m_lblResult->clear();
   wizard.SetFrozen(false);
 }
 
@@ -119,10 +123,12 @@ void Step4::cmdProgram_Click() {
   wizard().cmdTerminate().setCaption("Cancel");
 
   OperationControl control(m_state);
-  PageProgressView view(*m_lblPacifier, *m_progressBar, wizard());
+  PageProgressView view(*m_lblPacifier, *m_progressBar, *m_lblResult, wizard(), m_state,
+                        m_state.link->host());
   const OperationResult result = control.program(view);
 
   endOperation();
+  showResult(result);
   showDeterminingStatus();
   control.refreshStatus();
   setStatusText(statusReport());
@@ -147,7 +153,8 @@ bool Step4::backUpFirst() {
   }
   wizard().cmdTerminate().setCaption("Cancel");
   OperationControl control(m_state);
-  PageProgressView view(*m_lblPacifier, *m_progressBar, wizard());
+  PageProgressView view(*m_lblPacifier, *m_progressBar, *m_lblResult, wizard(), m_state,
+                        m_state.link->host());
   std::vector<uint8_t> image;
   const OperationResult result = control.readBack(view, image);
   endOperation();
@@ -160,6 +167,26 @@ bool Step4::backUpFirst() {
   }
   prompter.ask("The hand control's firmware was saved as " + saved + ".", PromptIcon::Information);
   return true;
+}
+
+void Step4::showResult(const OperationResult& result) {
+  const std::string at = QTime::currentTime().toString(QStringLiteral("HH:mm")).toStdString();
+  m_lblResult->setText(QString::fromStdString(resultLine(result, at)));
+}
+
+std::string Step4::resultLine(const OperationResult& result, const std::string& at) {
+  const size_t differences = result.differingBlocks().size();
+  const std::string differ =
+      std::to_string(differences) + (differences == 1 ? " block differs" : " blocks differ");
+  if (result.kind == OperationResult::Kind::Program) {
+    if (result.clean()) return "Programmed and checked at " + at + ".";
+    if (!result.written()) return "Stopped at " + at + ": the hand control must be programmed again.";
+    if (differences > 0) return "Programmed at " + at + ", but " + differ + ": program it again.";
+    return "Programmed at " + at + "; the check did not finish: verify it.";
+  }
+  if (result.clean()) return "Checked at " + at + ": the same as the file.";
+  if (differences > 0) return "Checked at " + at + ": " + differ + " from the file.";
+  return "The check stopped at " + at + " before it was finished.";
 }
 
 std::string Step4::statusReport() const {
@@ -201,10 +228,12 @@ void Step4::cmdVerify_Click() {
   wizard().cmdTerminate().setCaption("Cancel");
 
   OperationControl control(m_state);
-  PageProgressView view(*m_lblPacifier, *m_progressBar, wizard());
+  PageProgressView view(*m_lblPacifier, *m_progressBar, *m_lblResult, wizard(), m_state,
+                        m_state.link->host());
   const OperationResult result = control.verify(view, *strength);
 
   endOperation();
+  showResult(result);
   showDeterminingStatus();
   setStatusText(statusReport());
   if (control.announce(result)) m_state.link->host().processEvents();

@@ -57,6 +57,11 @@ class Step4 : public WizardPageWidget {
   QPushButton* cmdRefresh() const { return m_cmdRefresh; }
   QLabel* lblPacifier() const { return m_lblPacifier; }
   QProgressBar* progressBar() const { return m_progressBar; }
+  // Under the bar: the time left while an operation runs, then the last operation's result.
+  QLabel* lblResult() const { return m_lblResult; }
+
+  // What the last operation came to, for the line under the bar; `at` is the time "21:14".
+  static std::string resultLine(const OperationResult& result, const std::string& at);
 
  private:
   CWizard& wizard();
@@ -73,6 +78,7 @@ class Step4 : public WizardPageWidget {
   // With the user's consent, reads the hand control's firmware back and saves it. True when
   // programming may go on (saved, or declined); false when nothing may be erased.
   bool backUpFirst();
+  void showResult(const OperationResult& result);
   // The status report, with the last operation on this hand control when the history has one.
   std::string statusReport() const;
   // The strength the user wants, or none.
@@ -87,4 +93,5 @@ class Step4 : public WizardPageWidget {
   QPushButton* m_cmdRefresh = nullptr;
   QLabel* m_lblPacifier = nullptr;
   QProgressBar* m_progressBar = nullptr;
+  QLabel* m_lblResult = nullptr;
 };

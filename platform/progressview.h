@@ -17,4 +17,7 @@ class ProgressView {
   // The user declined to cancel programming: whatever the cancel request changed (the frame's
   // terminate button reads "Wait..." and is disabled) goes back to "Cancel", enabled.
   virtual void restoreCancelButton() {}
+  // Called at every progress point, redrawn or not: a view may refresh what changes between
+  // percentages (a pending cancel request).
+  virtual void stillWorking() {}
 };

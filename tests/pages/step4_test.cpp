@@ -20,6 +20,7 @@
 #include "engine/programmer.h"
 #include "framestub.h"
 #include "pages/pagelook.h"
+#include "pages/pageprogressview.h"
 #include "support/scriptedprompter.h"
 #include "support/virtualhost.h"
 #include "tools/hcsim/sampleimage.h"
@@ -464,6 +465,63 @@ TEST_F(ProgramPage, BackupFirstKeepsTheOldFirmwareBeforeAnythingIsErased) {
   }
   EXPECT_NE(status().find("Last operation here:"), std::string::npos) << status();
   EXPECT_NE(status().find("Programming Complete"), std::string::npos) << status();
+}
+
+// While programming runs, the line under the bar tells the time left; a Cancel click that waits
+// for the end of the run says so; afterwards the line keeps what the operation came to.
+TEST_F(ProgramPage, TheLineUnderTheBarTellsTimeLeftAPendingCancelAndTheResult) {
+  sim.paceWrites();
+  sim.paceReplies();
+  auto line = [this] { return step4->lblResult()->text().toStdString(); };
+  std::string whileStopping, timeLeft;
+  clickTerminateAt(4'000);  // in the first run (the erase takes 3 s)
+  host.at(4'500, [&] { whileStopping = line(); });
+  for (int64_t at = 8'000; at <= 20'000; at += 1'000) {
+    host.at(at, [&] {
+      if (timeLeft.empty() && line().rfind("About ", 0) == 0) timeLeft = line();
+    });
+  }
+  prompter.answer(PromptAnswer::No);  // go on after all
+  step4->cmdProgram()->click();
+
+  EXPECT_EQ(whileStopping, PageProgressView::kStopping);
+  EXPECT_EQ(timeLeft.rfind("About ", 0), 0u) << timeLeft;
+  EXPECT_NE(timeLeft.find(" s left"), std::string::npos) << timeLeft;
+  const std::string result = line();
+  EXPECT_EQ(result.rfind("Programmed and checked at ", 0), 0u) << result;
+  expectIdle();
+  EXPECT_EQ(line(), result) << "it stays readable";
+}
+
+TEST(ProgramPageResult, SaysWhatTheLastOperationCameTo) {
+  auto program = [](WriteEnd write, VerifyEnd verify, std::vector<uint32_t> differing = {}) {
+    OperationResult r;
+    r.kind = OperationResult::Kind::Program;
+    r.write = write;
+    r.comparison.end = verify;
+    r.comparison.differingBlocks = std::move(differing);
+    return r;
+  };
+  OperationResult verified;
+  verified.kind = OperationResult::Kind::FullVerify;
+  verified.comparison.end = VerifyEnd::Completed;
+  OperationResult different = verified;
+  different.comparison.differingBlocks = {0x100, 0x200};
+  OperationResult stopped = verified;
+  stopped.comparison.end = VerifyEnd::CancelledByButton;
+  const std::vector<std::pair<OperationResult, std::string>> rows = {
+      {program(WriteEnd::Written, VerifyEnd::Completed), "Programmed and checked at 21:14."},
+      {program(WriteEnd::CancelledByUser, VerifyEnd::NotRun),
+       "Stopped at 21:14: the hand control must be programmed again."},
+      {program(WriteEnd::Written, VerifyEnd::Completed, {0x100}),
+       "Programmed at 21:14, but 1 block differs: program it again."},
+      {program(WriteEnd::Written, VerifyEnd::StoppedByUser),
+       "Programmed at 21:14; the check did not finish: verify it."},
+      {verified, "Checked at 21:14: the same as the file."},
+      {different, "Checked at 21:14: 2 blocks differ from the file."},
+      {stopped, "The check stopped at 21:14 before it was finished."},
+  };
+  for (const auto& [result, line] : rows) EXPECT_EQ(Step4::resultLine(result, "21:14"), line);
 }
 
 TEST_F(ProgramPage, RefreshStatusQueriesTheHandControlAgain) {

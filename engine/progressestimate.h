@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/progressmeter.h"
+
+class Host;
+struct Programmer;
+
+// The speed and remaining time of the operation that ShowProgress reports, measured on the image
+// bytes its percentage stands for: the one estimate that the program page and the command line
+// both show.
+class ProgressEstimate {
+ public:
+  // `programmer` says which operation runs and holds the image; `clock` gives the time. Both
+  // must outlive the estimate.
+  ProgressEstimate(Programmer& programmer, Host& clock);
+
+  // The label's text ("Programming Hand Control : 37%") and the bar's fraction, as shown. True
+  // when they begin a new phase (erasing, programming, verifying).
+  bool update(const std::string& text, double fraction);
+
+  std::optional<double> bytesPerSecond() const { return m_meter.bytesPerSecond(); }
+  // Seconds left in the whole operation, once the speed is known: this phase at its measured
+  // rate, and programming's comparison of block sums after its write phase at the line's rate.
+  std::optional<int64_t> remainingSeconds() const;
+
+ private:
+  Programmer& m_programmer;
+  Host& m_clock;
+  std::string m_phase;  // the label text without its percentage
+  bool m_writing = false;
+  ProgressMeter m_meter;
+  std::unique_ptr<WorkMap> m_work;
+};
+
+// "About 6 min 40 s left", "About 40 s left".
+std::string remainingText(int64_t seconds);
