@@ -82,7 +82,7 @@ void HandControlLink::drainOutput() {
     if (pending < m_queueSeen) m_queueShrankAt = m_host.tickCount();
     m_queueSeen = pending;
     if (m_host.tickCount() - m_queueShrankAt >= kHeldOutputMs) return;
-    m_port.waitReadable(kWaitSliceMs);
+    m_port.waitWritable(kWaitSliceMs);
     m_host.processEvents();
   }
 }

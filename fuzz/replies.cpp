@@ -32,6 +32,7 @@ class ReplyPort : public SerialPort {
   int bytesToWrite() override { return 0; }
   bool waitReadable(int) override { return m_at < m_size; }
   bool linkLost() const override { return false; }
+  void waitWritable(int) override {}
   std::string devicePath() const override { return "/dev/ttyS0"; }
 
  private:

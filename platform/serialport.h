@@ -37,6 +37,9 @@ class SerialPort {
   // Waits up to `ms` milliseconds for received bytes; true when some wait. May return early,
   // and returns at once when the line is lost.
   virtual bool waitReadable(int ms) = 0;
+  // Waits up to `ms` milliseconds for queued output to move on toward the line (hands it to the
+  // driver as room appears); returns at once when nothing is queued or the line is lost.
+  virtual void waitWritable(int ms) = 0;
   // True once the device has gone away while open (hang-up, I/O error, adapter unplugged):
   // nothing will come from it or reach it again until it is opened anew.
   virtual bool linkLost() const = 0;

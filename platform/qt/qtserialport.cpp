@@ -250,6 +250,25 @@ bool QtSerialPort::waitReadable(int ms) {
   return m_port.isOpen() && m_port.bytesAvailable() > 0;
 }
 
+void QtSerialPort::waitWritable(int ms) {
+  if (!m_port.isOpen() || m_lost || bytesToWrite() == 0) return;
+  if (m_port.bytesToWrite() == 0) {
+    // All of it is with the driver, which sends it at the line's pace: nothing to do but wait.
+    QThread::msleep(static_cast<unsigned long>(std::max(ms, 0)));
+    return;
+  }
+  pollfd line{static_cast<int>(m_port.handle()), POLLOUT, 0};
+  const int ready = ::poll(&line, 1, std::max(ms, 0));
+  if (ready > 0 && (line.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+    m_lost = true;
+    return;
+  }
+  if (ready > 0) {
+    m_port.flush();
+    noteLostLine();
+  }
+}
+
 bool CommPortExists(const std::string& name, const std::string& folder) {
   return portExists(name, folder, QSerialPortInfo::availablePorts(), nullptr);
 }

@@ -28,6 +28,7 @@ class QtSerialPort : public SerialPort {
   bool write(const uint8_t* data, int size) override;
   int bytesToWrite() override;
   bool waitReadable(int ms) override;
+  void waitWritable(int ms) override;
   bool linkLost() const override { return m_lost; }
 
   std::string devicePath() const override { return m_devicePath; }

@@ -92,11 +92,20 @@ enum class Fault {
   LongStatus,
   StrayBytes,
   HangUp,
-  CancelClick
+  CancelClick,
+  HeldXoff
 };
-const char* const kFaultNames[] = {
-    "none",         "dropped replies", "corrupted block", "byte stored wrong", "unacknowledged runs",
-    "short status", "long status",     "stray bytes",     "hang-up",           "cancel clicked"};
+const char* const kFaultNames[] = {"none",
+                                   "dropped replies",
+                                   "corrupted block",
+                                   "byte stored wrong",
+                                   "unacknowledged runs",
+                                   "short status",
+                                   "long status",
+                                   "stray bytes",
+                                   "hang-up",
+                                   "cancel clicked",
+                                   "XOFF held too long"};
 
 // One operation of the campaign, with everything it needs.
 struct Trial {
@@ -185,6 +194,11 @@ struct Trial {
       case Fault::HangUp:
         sim.hangUpAfterCommands(static_cast<int>(random() % 60));
         break;
+      case Fault::HeldXoff:
+        // A device that programs slowly, so it sends XOFF, and then keeps it past a reply's time-out.
+        sim.setBlockProgramUs(2'000);
+        sim.holdXoff(5'000 + static_cast<int>(random() % 3'000));
+        break;
       case Fault::CancelClick:
         // What the frame's Cancel button does, at a random moment.
         host.at(static_cast<int64_t>(random() % 3000), [this] {
@@ -232,7 +246,7 @@ TEST(FaultCampaign, WhatIsAnnouncedIsWhatHappenedOnTheLine) {
     if (kind != Kind::Program)
       trial.sim.loadImage(std::vector<uint8_t>(trial.programmer.FirmwareImage.data(),
                                                trial.programmer.FirmwareImage.data() + FirmwareImage::kSize));
-    const Fault fault = random() % 3 == 0 ? Fault::None : static_cast<Fault>(1 + random() % 9);
+    const Fault fault = random() % 3 == 0 ? Fault::None : static_cast<Fault>(1 + random() % 10);
     ASSERT_TRUE(trial.link.openPort("COM1"));
     trial.inject(fault);
     const std::string where = "operation " + std::to_string(n) + " (" + kKindNames[int(kind)] + ", " +

@@ -38,6 +38,7 @@ class FolderPort : public SerialPort {
   int bytesToWrite() override { return m_port.bytesToWrite(); }
   bool waitReadable(int ms) override { return m_port.waitReadable(ms); }
   bool linkLost() const override { return m_port.linkLost(); }
+  void waitWritable(int ms) override { m_port.waitWritable(ms); }
   std::string devicePath() const override { return m_port.devicePath(); }
 
  private:

@@ -90,6 +90,12 @@ bool SimulatedHandControl::waitReadable(int ms) {
   return readable(nowNs()) > 0;
 }
 
+void SimulatedHandControl::waitWritable(int ms) {
+  if (!m_open || linkLost() || m_toLine.empty()) return;
+  m_host.sleep(std::max(ms, 1));
+  advanceTo(nowNs());
+}
+
 void SimulatedHandControl::injectBytes(const std::string& bytes) {
   advanceTo(nowNs());
   for (char c : bytes) arriveOutOfTurn(uint8_t(c), nowNs());
@@ -118,13 +124,32 @@ int64_t SimulatedHandControl::nextDeviceStep() const {
   return std::max(m_deviceBusyUntilNs, m_deviceInput.front().ns);
 }
 
-int64_t SimulatedHandControl::nextEvent() const { return std::min(nextLineArrival(), nextDeviceStep()); }
+int64_t SimulatedHandControl::nextXonRelease() const {
+  if (!m_xoff || !m_deviceInput.empty() || m_xoffHoldNs <= 0) return kNever;
+  return m_xoffSinceNs + m_xoffHoldNs;
+}
+
+int64_t SimulatedHandControl::nextEvent() const {
+  return std::min({nextLineArrival(), nextDeviceStep(), nextXonRelease()});
+}
+
+void SimulatedHandControl::releaseXoff(int64_t ns) {
+  m_xoff = false;
+  m_lineFreeNs = std::max(m_lineFreeNs, ns);
+  if (!m_flowControl) arriveOutOfTurn(kXon, ns);
+}
 
 // Carries out the earliest pending event: the device handles a byte, or a byte crosses the line.
 // The device goes first on a tie, so an idle device never lets a backlog build up.
 void SimulatedHandControl::step() {
   const int64_t device = nextDeviceStep();
   const int64_t line = nextLineArrival();
+  const int64_t xon = nextXonRelease();
+  if (xon < device && xon < line) {
+    m_simulatedNs = std::max(m_simulatedNs, xon);
+    releaseXoff(xon);
+    return;
+  }
   if (device <= line) {
     const uint8_t byte = m_deviceInput.front().byte;
     m_deviceInput.pop_front();
@@ -132,11 +157,8 @@ void SimulatedHandControl::step() {
     m_deviceBusyUntilNs = device + action.busyUs * 1000;
     if (!action.reply.empty()) deviceSends(action.reply, m_deviceBusyUntilNs);
     m_simulatedNs = std::max(m_simulatedNs, device);
-    if (m_xoff && m_deviceInput.empty()) {
-      m_xoff = false;
-      m_lineFreeNs = std::max(m_lineFreeNs, device);
-      if (!m_flowControl) arriveOutOfTurn(kXon, device);
-    }
+    // A device that holds XOFF too long releases it only when the hold is over.
+    if (m_xoff && m_deviceInput.empty() && device >= m_xoffSinceNs + m_xoffHoldNs) releaseXoff(device);
     return;
   }
   const TimedByte byte = m_toLine.front();
@@ -150,6 +172,7 @@ void SimulatedHandControl::step() {
   }
   if (!m_xoff && int(m_deviceInput.size()) > m_xoffThreshold) {
     m_xoff = true;
+    m_xoffSinceNs = line;
     ++m_xoffCount;
     if (!m_flowControl) arriveOutOfTurn(kXoff, line);
   }

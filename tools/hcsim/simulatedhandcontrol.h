@@ -43,6 +43,8 @@ class SimulatedHandControl : public SerialPort, public Bootloader {
   bool waitReadable(int ms) override;
   // The device hung up while the port was open (see Bootloader::hangUpAfterCommands).
   bool linkLost() const override { return m_open && hungUp(); }
+  // Advances the Host's clock by `ms`, the line and the device with it.
+  void waitWritable(int ms) override;
   std::string devicePath() const override { return m_portName; }
 
   // Line behaviour.
@@ -51,6 +53,8 @@ class SimulatedHandControl : public SerialPort, public Bootloader {
   void failOpen(SerialOpenError error) { m_openFailure = error; }  // None: opens again
   void injectBytes(const std::string& bytes);                      // line noise, readable from now on
   void setXoffThreshold(int bytes) { m_xoffThreshold = bytes; }
+  // A fault: once sent, XOFF stays in force for at least `ms` (0: only while bytes wait).
+  void holdXoff(int ms) { m_xoffHoldNs = int64_t(ms) * 1'000'000; }
 
   // What the port was told and what went over the line.
   const std::string& portName() const { return m_portName; }
@@ -77,6 +81,8 @@ class SimulatedHandControl : public SerialPort, public Bootloader {
   int64_t nextLineArrival() const;
   int64_t nextDeviceStep() const;
   int64_t nextEvent() const;
+  int64_t nextXonRelease() const;
+  void releaseXoff(int64_t ns);
   void step();
   void advanceTo(int64_t ns);
   void deviceSends(const std::string& bytes, int64_t ns);
@@ -106,6 +112,8 @@ class SimulatedHandControl : public SerialPort, public Bootloader {
   int64_t m_deviceBusyUntilNs = 0;
   int64_t m_simulatedNs = 0;
   bool m_xoff = false;
+  int64_t m_xoffSinceNs = 0;
+  int64_t m_xoffHoldNs = 0;
   int m_xoffCount = 0;
   int m_overruns = 0;
   std::string m_sent;
