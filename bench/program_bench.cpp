@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/benchsupport.h"
 #include "engine/commport.h"
 #include "engine/firmwareimage.h"
 #include "engine/hcsimprocess.h"
@@ -30,41 +31,6 @@ namespace {
 
 constexpr double kLineBytesPerSecond = 1920.0;  // 19 200 baud, 10 bits a byte
 constexpr int kProgrammableBlocks = 8 * 384;
-
-// Any question means the run went wrong: print it and take the answer that ends the operation.
-class BenchPrompter : public Prompter {
- public:
-  BenchPrompter() : Prompter("Pylorn") {}
-  int shown = 0;
-
- protected:
-  PromptAnswer show(const Prompt& prompt) override {
-    ++shown;
-    std::fprintf(stderr, "prompt: %s\n", prompt.text.c_str());
-    switch (prompt.buttons) {
-      case PromptButtons::OK:
-        return PromptAnswer::OK;
-      case PromptButtons::YesNo:
-        return PromptAnswer::No;
-      default:
-        return PromptAnswer::Cancel;
-    }
-  }
-};
-
-class QuietProgress : public ProgressView {
- public:
-  void setProgressText(const std::string&) override { ++redraws; }
-  void setProgressFraction(double) override {}
-  void setCaption(const std::string&) override {}
-  int redraws = 0;
-};
-
-double seconds(clockid_t clock) {
-  timespec now{};
-  clock_gettime(clock, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 // Every byte of the exchange hcsim logged, both ways: 11 per command, the blocks of each run,
 // and the replies ("#" alone, or a block sum and "#").

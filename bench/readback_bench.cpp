@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchsupport.h"
 #include "engine/commport.h"
 #include "engine/hcsimprocess.h"
 #include "engine/link.h"
@@ -35,32 +36,6 @@ namespace {
 
 constexpr int kBlocks = 8 * 384;
 constexpr long kWireBytes = 16L * (11 + 1) + kBlocks * (11L + 512 + 1);
-
-class BenchPrompter : public Prompter {
- public:
-  BenchPrompter() : Prompter("Pylorn") {}
-  int shown = 0;
-
- protected:
-  PromptAnswer show(const Prompt& prompt) override {
-    ++shown;
-    std::fprintf(stderr, "prompt: %s\n", prompt.text.c_str());
-    return prompt.buttons == PromptButtons::OK ? PromptAnswer::OK : PromptAnswer::Cancel;
-  }
-};
-
-class QuietProgress : public ProgressView {
- public:
-  void setProgressText(const std::string&) override {}
-  void setProgressFraction(double) override {}
-  void setCaption(const std::string&) override {}
-};
-
-double seconds(clockid_t clock) {
-  timespec now{};
-  clock_gettime(clock, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 struct Outcome {
   bool ok = false;

@@ -12,6 +12,14 @@ enum LoadFirmwareResult : int16_t {
   kFirmwareInvalid = 3,
 };
 
+// The blocks of a bank that reach the hand control, as two halves of one page each; blocks
+// 256-383 are never programmed, compared or read back.
+struct BlockHalf {
+  int first;
+  int last;
+};
+inline constexpr BlockHalf kProgrammedHalves[] = {{0, 255}, {384, 511}};
+
 // The 1 MB image of the last firmware file loaded: 8 banks of 512 blocks of 256 bytes, in file
 // order, so a block's image address is also its file offset. Starts zero-filled.
 class FirmwareImage {

@@ -15,13 +15,6 @@ namespace {
 
 constexpr char kReadCaption[] = "Reading Hand Control : ";
 
-// The blocks of a bank that programming writes, as two halves of one page each.
-struct Half {
-  int first;
-  int last;
-};
-constexpr Half kHalves[] = {{0, 255}, {384, 511}};
-
 std::string where(int bank, int block) {
   return "Bank: " + std::to_string(bank) + ", Block: " + std::to_string(block);
 }
@@ -38,7 +31,7 @@ class ReadPass {
     m_image.assign(FirmwareImage::kSize, 0xFF);
     ShowProgress(kReadCaption, 0, m_programmer, m_view, m_link.host());
     for (int bank = 0; bank < FirmwareImage::kBanks; ++bank) {
-      for (const Half& half : kHalves) {
+      for (const BlockHalf& half : kProgrammedHalves) {
         for (int block = half.first; block <= half.last; ++block) {
           if (m_programmer.flags.gCancelVerify) return stop(VerifyEnd::CancelledByButton);
           if (VerifyEnd end = readBlock(bank, block, block == half.first); end != VerifyEnd::Completed)

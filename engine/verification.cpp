@@ -12,13 +12,6 @@ namespace {
 
 constexpr char kVerifyCaption[] = "Verifying Hand Control : ";
 
-// The blocks of a bank that reach the hand control, as two halves of one page each.
-struct Half {
-  int first;
-  int last;
-};
-constexpr Half kHalves[] = {{0, 255}, {384, 511}};
-
 // One pass over the blocks, with what it needs at hand.
 class VerifyPass {
  public:
@@ -35,7 +28,7 @@ class VerifyPass {
     m_programmer.gProgressTotal = FirmwareImage::kSize;
     ShowProgress(kVerifyCaption, 0, m_programmer, m_view, m_link.host());
     for (int bank = 0; bank < FirmwareImage::kBanks; ++bank) {
-      for (const Half& half : kHalves) {
+      for (const BlockHalf& half : kProgrammedHalves) {
         bool selectPage = true;
         for (int block = half.first; block <= half.last; ++block) {
           if (m_programmer.flags.gCancelVerify) return stop(VerifyEnd::CancelledByButton);
