@@ -15,6 +15,7 @@
 
 #include "engine/link.h"
 #include "engine/programmer.h"
+#include "framestub.h"
 #include "pages/step2.h"
 #include "pages/step3.h"
 #include "support/scriptedprompter.h"
@@ -22,7 +23,6 @@
 #include "tools/hcsim/sampleimage.h"
 #include "tools/hcsim/simulatedhandcontrol.h"
 #include "wizard/wizard.h"
-#include "framestub.h"
 #include "wizard/wizardwindow.h"
 
 // The real frame window with the real port and firmware pages between two placeholders, talking
@@ -45,7 +45,8 @@ class PagesFixture : public ::testing::Test, public FrameStub {
     ASSERT_TRUE(folder.isValid());
     wizard().SetClientHandle(this);
     wizard().AddPage(std::make_unique<PlaceholderPage>(*this), "One");
-    auto port = std::make_unique<Step2>(*this, programmer, [this] { return ports; });
+    auto port =
+        std::make_unique<Step2>(*this, programmer, [this] { return systemPorts ? systemPorts() : ports; });
     step2 = port.get();
     wizard().AddPage(std::move(port), "Two");
     auto firmware = std::make_unique<Step3>(
@@ -135,6 +136,8 @@ class PagesFixture : public ::testing::Test, public FrameStub {
   ScriptedPrompter prompter{"Pylorn"};
   HandControlLink link{sim, host, prompter};
   Programmer programmer;
+  // When set, the page lists the ports this returns instead of `ports`.
+  std::function<std::vector<PortListEntry>()> systemPorts;
   std::vector<PortListEntry> ports = {{"COM1", "COM1  (/dev/ttyS0)"},
                                       {"COM3", "COM3  (/dev/ttyUSB0, Cable)"}};
   std::function<std::string()> webUpdate;

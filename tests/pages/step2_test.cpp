@@ -2,12 +2,16 @@
 #include "pages/step2.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <filesystem>
 
 #include "pagesfixture.h"
+#include "platform/qt/qtserialport.h"
 
 namespace {
 
@@ -202,6 +206,38 @@ TEST_F(PortPage, AdaptersPluggedInOrPulledOutShowWithoutLeavingThePage) {
   ports = {{"COM17", "COM17  /dev/ttyAMA0"}};  // the chosen adapter pulled out too
   step2->refreshPortList();
   EXPECT_EQ(step2->cboComPort()->currentIndex(), 0) << "None, until it is plugged in again";
+}
+
+// The same with the real port listing: a pseudo-terminal linked as COM9 in the program's folder
+// while the page is shown, then the link removed.
+TEST_F(PortPage, ALinkedTerminalComesAndGoesWhileThePageIsShown) {
+  const std::string folderPath = folder.path().toStdString();
+  systemPorts = [folderPath] {
+    std::vector<PortListEntry> found;
+    for (const SerialPortEntry& port : listSerialPorts(folderPath)) found.push_back({port.name, port.text});
+    return found;
+  };
+  int master = -1, slave = -1;
+  char name[256] = {};
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  next();
+  EXPECT_EQ(step2->cboComPort()->findData(QStringLiteral("COM9")), -1);
+
+  std::filesystem::create_directories(folderPath + "/ports");
+  std::filesystem::create_symlink(name, folderPath + "/ports/COM9");
+  QElapsedTimer clock;
+  clock.start();
+  while (step2->cboComPort()->findData(QStringLiteral("COM9")) < 0 && clock.elapsed() < 2000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  const int row = step2->cboComPort()->findData(QStringLiteral("COM9"));
+  ASSERT_GE(row, 0) << "plugged in: listed within 2 s";
+  EXPECT_EQ(step2->cboComPort()->itemText(row).toStdString(), std::string("COM9  ") + name);
+
+  std::filesystem::remove(folderPath + "/ports/COM9");
+  step2->refreshPortList();
+  EXPECT_EQ(step2->cboComPort()->findData(QStringLiteral("COM9")), -1) << "pulled out: gone";
+  ::close(master);
+  ::close(slave);
 }
 
 TEST_F(PortPage, BackFromFirmwarePageKeepsTheListAndNextPingsAgain) {
