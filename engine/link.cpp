@@ -55,11 +55,16 @@ bool HandControlLink::openPort(const std::string& comName) {
 
 void HandControlLink::closePort() {
   if (m_port.isOpen()) m_port.close();
+  m_reopenWanted = false;
 }
 
 bool HandControlLink::reopenIfLost() {
-  if (!m_port.linkLost()) return m_port.isOpen();
-  return openPort(m_comName);
+  // Once lost, the port is opened again at every try until it opens; a port closed on purpose
+  // stays closed.
+  if (m_port.linkLost()) m_reopenWanted = true;
+  if (!m_reopenWanted) return m_port.isOpen();
+  m_reopenWanted = !openPort(m_comName);
+  return !m_reopenWanted;
 }
 
 bool HandControlLink::writeBytes(const uint8_t* data, int size) {

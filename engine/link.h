@@ -107,7 +107,8 @@ class HandControlLink {
   Host& m_host;
   Prompter& m_prompter;
   InstructionsWindow m_instructions;
-  std::string m_comName;  // what the last openPort() opened
+  std::string m_comName;        // what the last openPort() opened
+  bool m_reopenWanted = false;  // the line was lost and has not been opened again since
   // When the line has carried everything written so far, in microseconds of tickCount().
   int64_t m_lineFreeAtUs = 0;
   // The last time our output queue was seen to change, and the size it had then.

@@ -3,6 +3,7 @@
 #include "engine/history.h"
 #include "engine/identification.h"
 #include "engine/link.h"
+#include "engine/portproblems.h"
 #include "engine/programmer.h"
 #include "engine/programming.h"
 #include "engine/readback.h"
@@ -18,7 +19,15 @@ bool OperationResult::stoppedByUser() const {
 bool OperationControl::handControlAnswers() {
   HandControlLink* link = m_programmer.link;
   if (!link) return false;
-  if (link->reopenIfLost() && link->PingHC()) return true;
+  if (!link->reopenIfLost()) {
+    // Still unplugged: the port is the problem, not the hand control's mode.
+    link->prompter().ask(
+        "Error Opening COM Port\r\n\r\n" +
+            openFailureAdvice(m_programmer.settings.gComPort, link->devicePath(), link->lastOpenError()),
+        PromptIcon::Exclamation);
+    return false;
+  }
+  if (link->PingHC()) return true;
   link->showProgrammingModeInstructions();
   return false;
 }

@@ -46,8 +46,9 @@ class OperationControl {
   explicit OperationControl(Programmer& programmer) : m_programmer(programmer) {}
 
   // Pings the bootloader, first opening the port again when its line was lost (a replugged
-  // adapter). When the hand control is silent, shows the programming-mode instructions and
-  // returns false once they are closed.
+  // adapter; one still unplugged gets "Error Opening COM Port" with the cause). When the hand
+  // control is silent, shows the programming-mode instructions and returns false once they are
+  // closed.
   bool handControlAnswers();
 
   // ProgramHC with gProgramming set for its write phase. Every operation flag is clear after.

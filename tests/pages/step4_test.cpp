@@ -405,6 +405,14 @@ TEST_F(ProgramPage, ALostLineEndsProgrammingAtOnceWithOneMessage) {
   EXPECT_NE(status().find("Version: Unknown"), std::string::npos) << status();
   expectIdle();
 
+  // Clicked again while still unplugged: the port is named, not the programming mode.
+  prompter.clear();
+  step4->cmdProgram()->click();
+  ASSERT_EQ(prompter.prompts().size(), 1u);
+  EXPECT_EQ(prompter.last().text.rfind("Error Opening COM Port\r\n\r\n", 0), 0u) << prompter.last().text;
+  EXPECT_EQ(instructionsShown, 0);
+  expectIdle();
+
   // The adapter is plugged back in: the next click opens the port again and programs.
   sim.plugBackIn();
   sim.onCommandDone({});
