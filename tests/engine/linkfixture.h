@@ -19,6 +19,14 @@ struct LinkRig {
   }
 
   bool openPort() { return link.openPort("COM1"); }
+  // A healthy line again between the rows of a table: no faults, the cable plugged in, the port
+  // open, no prompts recorded.
+  bool healthyLine() {
+    prompter.clear();
+    sim.clearFaults();
+    sim.plugBackIn();
+    return link.reopenIfLost();
+  }
 
   // Milliseconds of virtual time `action` takes.
   template <typename Action>

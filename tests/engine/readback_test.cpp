@@ -75,10 +75,7 @@ TEST_F(ReadBack, StopsOnCancelOnAFailedReadAndOnALostLine) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    prompter.clear();
-    sim.clearFaults();
-    sim.plugBackIn();
-    ASSERT_TRUE(link.reopenIfLost());
+    ASSERT_TRUE(healthyLine());
     programmer.flags = {};
     after("@@6010001XX", row.fault);
     prompter.answer(PromptAnswer::Cancel);

@@ -156,9 +156,7 @@ TEST_F(Verification, CancelButtonStopsBeforeTheNextBlock) {
 TEST_F(Verification, ALostLineStopsAtOnceAndSaysSo) {
   for (VerifyStrength strength : kStrengths) {
     SCOPED_TRACE(name(strength));
-    prompter.clear();
-    sim.plugBackIn();
-    ASSERT_TRUE(link.reopenIfLost());
+    ASSERT_TRUE(healthyLine());
     after(readPrefix(strength) + "020001XX", [this] { sim.hangUpAfterCommands(0); });
     const int64_t took = timed([&] { EXPECT_FALSE(Verify(strength)); });
 
