@@ -1,19 +1,26 @@
 #include "engine/link.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/firmwareimage.h"
 #include "settings/hexpad.h"
 
 namespace {
 
-constexpr int kWaitSliceMs = 10;
+// A wait while output is queued comes back at least this often, to see whether it still moves.
+constexpr int kShortestWaitMs = 20;
 constexpr int kReadChunk = 4096;
 // Output the port may hold before a write returns: about a quarter second of line time.
 constexpr int kMostQueued = 512;
 constexpr int kHeldOutputMs = 5000;
 constexpr int kRetryPauseMs = 100;
 constexpr int64_t kBitsPerByte = 10;  // start bit, 8 data bits, stop bit
+
+// Milliseconds the line needs to carry `bytes`, rounded up.
+int64_t lineMs(int64_t bytes) {
+  return (bytes * kBitsPerByte * 1000 + HandControlLink::kBaudRate - 1) / HandControlLink::kBaudRate;
+}
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -87,7 +94,8 @@ void HandControlLink::drainOutput() {
     if (pending < m_queueSeen) m_queueShrankAt = m_host.tickCount();
     m_queueSeen = pending;
     if (m_host.tickCount() - m_queueShrankAt >= kHeldOutputMs) return;
-    m_port.waitWritable(kWaitSliceMs);
+    // Sleep until the line should have taken the excess; a queue held by XOFF is seen on waking.
+    m_port.waitWritable(static_cast<int>(std::max<int64_t>(lineMs(pending - kMostQueued), kShortestWaitMs)));
     m_host.processEvents();
   }
 }
@@ -102,6 +110,13 @@ int64_t HandControlLink::timeoutStart(int64_t waitStart) {
   // hand control holding XOFF) does end the wait.
   const int64_t lineFree = (m_lineFreeAtUs + 999) / 1000;
   return std::max({waitStart, m_outputMovedAt, lineFree});
+}
+
+int64_t HandControlLink::outputWatchMs() {
+  // The time-out only runs once output stops moving, so while some is queued the wait wakes
+  // when the line should have carried it, to look.
+  const int pending = m_port.bytesToWrite();
+  return pending > 0 ? std::max<int64_t>(lineMs(pending), kShortestWaitMs) : INT64_MAX;
 }
 
 void HandControlLink::discardInput() {
@@ -130,7 +145,7 @@ bool HandControlLink::ReadResponse(int timeoutMs, std::string& reply) {
     } else {
       const int64_t left = timeoutStart(waitStart) + timeoutMs - m_host.tickCount();
       if (left <= 0) break;
-      m_port.waitReadable(static_cast<int>(std::min<int64_t>(left, kWaitSliceMs)));
+      m_port.waitReadable(static_cast<int>(std::min(left, outputWatchMs())));
     }
     if (m_host.tickCount() - timeoutStart(waitStart) >= timeoutMs) break;
   }

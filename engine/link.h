@@ -102,6 +102,8 @@ class HandControlLink {
   void drainOutput();
   // The moment from which a reply time-out counts, for a wait that began at `waitStart`.
   int64_t timeoutStart(int64_t waitStart);
+  // How long a reply wait may sleep before looking whether queued output still moves.
+  int64_t outputWatchMs();
 
   SerialPort& m_port;
   Host& m_host;

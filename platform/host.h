@@ -12,6 +12,6 @@ class Host {
   virtual void processEvents() = 0;
   // Milliseconds since an arbitrary start; never goes backwards.
   virtual int64_t tickCount() = 0;
-  // Pauses the caller for `ms` milliseconds.
+  // Pauses the caller for `ms` milliseconds; the window stays live meanwhile.
   virtual void sleep(int ms) = 0;
 };

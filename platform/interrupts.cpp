@@ -1,14 +1,32 @@
 #include "platform/interrupts.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
 volatile sig_atomic_t gInterrupted = 0;
+int gWakePipe[2] = {-1, -1};
 
-void onInterrupt(int) { gInterrupted = 1; }
+void onInterrupt(int) {
+  gInterrupted = 1;
+  if (gWakePipe[1] >= 0) {
+    const int saved = errno;
+    const char press = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(gWakePipe[1], &press, 1);
+    errno = saved;
+  }
+}
 
 }  // namespace
+
+int interruptWakeFd() {
+  if (gWakePipe[0] < 0 && ::pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) gWakePipe[0] = gWakePipe[1] = -1;
+  return gWakePipe[0];
+}
 
 void armInterrupts() {
   gInterrupted = 0;
@@ -29,6 +47,11 @@ void disarmInterrupts() {
 }
 
 bool takeInterrupt() {
+  char presses[16];
+  if (gWakePipe[0] >= 0) {
+    while (::read(gWakePipe[0], presses, sizeof presses) > 0) {
+    }
+  }
   if (!gInterrupted) return false;
   gInterrupted = 0;
   return true;

@@ -11,3 +11,6 @@ void armInterrupts();
 void disarmInterrupts();
 // True once for a press recorded while armed (the record is cleared).
 bool takeInterrupt();
+// A descriptor that becomes readable at each recorded press, so a program asleep in poll()
+// wakes for it; takeInterrupt() empties it. -1 when none could be made.
+int interruptWakeFd();

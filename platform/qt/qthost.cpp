@@ -1,7 +1,8 @@
 #include "platform/qt/qthost.h"
 
 #include <QCoreApplication>
-#include <QThread>
+
+#include "platform/qt/eventwait.h"
 
 QtHost::QtHost() { m_clock.start(); }
 
@@ -10,5 +11,6 @@ void QtHost::processEvents() { QCoreApplication::processEvents(); }
 int64_t QtHost::tickCount() { return m_clock.elapsed(); }
 
 void QtHost::sleep(int ms) {
-  if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
+  // Clicks and repaints are still handled while the caller pauses.
+  if (ms > 0) EventWait().run(ms);
 }

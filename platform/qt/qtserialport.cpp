@@ -7,9 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QElapsedTimer>
 #include <QSerialPortInfo>
-#include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -17,6 +15,7 @@
 
 #include "platform/portmap.h"
 #include "platform/programfolder.h"
+#include "platform/qt/eventwait.h"
 
 namespace {
 
@@ -222,51 +221,35 @@ int QtSerialPort::bytesToWrite() {
 }
 
 bool QtSerialPort::waitReadable(int ms) {
-  if (m_port.isOpen() && m_port.bytesAvailable() > 0) return true;
-  if (m_lost) return false;
-  QElapsedTimer clock;
-  clock.start();
-  for (qint64 left = ms; m_port.isOpen() && left > 0; left = ms - clock.elapsed()) {
-    // Sleep in the kernel until bytes arrive or queued output can move on.
-    pollfd line{static_cast<int>(m_port.handle()), POLLIN, 0};
-    if (m_port.bytesToWrite() > 0) line.events |= POLLOUT;
-    const int ready = ::poll(&line, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready > 0 && (line.revents & (POLLERR | POLLHUP | POLLNVAL))) {
-      // The device went away (cable pulled, adapter unplugged): nothing more will come.
-      m_lost = true;
-      return false;
-    }
-    if (ready <= 0) break;
-    if (line.revents & POLLOUT) m_port.flush();
-    if (line.revents & POLLIN) {
-      pull();
-      return m_port.bytesAvailable() > 0;
-    }
+  if (m_port.isOpen() && bytesWaiting() > 0) return true;
+  if (!m_port.isOpen() || m_lost) {
+    // Nothing can arrive; pausing keeps a caller that loops until its time-out from spinning.
+    EventWait().run(ms);
+    return false;
   }
-  // A closed or failed port returns at once; sleeping out the slice keeps the caller from spinning.
-  const qint64 left = ms - clock.elapsed();
-  if (left > 0) QThread::msleep(static_cast<unsigned long>(left));
-  return m_port.isOpen() && m_port.bytesAvailable() > 0;
+  // Qt's notifier reads whatever arrives into our buffer and hands queued output on meanwhile.
+  EventWait wait;
+  wait.wakeOn(&m_port, &QSerialPort::readyRead);
+  wakeOnTrouble(wait);
+  wait.run(ms);
+  noteLostLine();
+  return bytesWaiting() > 0;
 }
 
 void QtSerialPort::waitWritable(int ms) {
   if (!m_port.isOpen() || m_lost || bytesToWrite() == 0) return;
-  if (m_port.bytesToWrite() == 0) {
-    // All of it is with the driver, which sends it at the line's pace: nothing to do but wait.
-    QThread::msleep(static_cast<unsigned long>(std::max(ms, 0)));
-    return;
-  }
-  pollfd line{static_cast<int>(m_port.handle()), POLLOUT, 0};
-  const int ready = ::poll(&line, 1, std::max(ms, 0));
-  if (ready > 0 && (line.revents & (POLLERR | POLLHUP | POLLNVAL))) {
-    m_lost = true;
-    return;
-  }
-  if (ready > 0) {
-    m_port.flush();
-    noteLostLine();
-  }
+  EventWait wait;
+  // What the driver holds leaves at the line's pace and says nothing when it has gone; only
+  // our own queue moving on is news.
+  if (m_port.bytesToWrite() > 0) wait.wakeOn(&m_port, &QSerialPort::bytesWritten);
+  wakeOnTrouble(wait);
+  wait.run(ms);
+  noteLostLine();
+}
+
+void QtSerialPort::wakeOnTrouble(EventWait& wait) {
+  wait.wakeOn(&m_port, &QSerialPort::errorOccurred);
+  wait.wakeOn(&m_port, &QSerialPort::aboutToClose);
 }
 
 bool CommPortExists(const std::string& name, const std::string& folder) {

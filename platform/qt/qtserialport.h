@@ -6,9 +6,11 @@
 
 #include "platform/serialport.h"
 
-// The real serial line on QSerialPort. COM names go through the port map. Reads and writes never
-// need a running event loop: waitReadable() both collects received bytes and hands queued output
-// to the driver.
+class EventWait;
+
+// The real serial line on QSerialPort. COM names go through the port map. Reads and writes need
+// no running event loop; the waits run one, so the program sleeps until the line has news and the
+// window stays live meanwhile.
 class QtSerialPort : public SerialPort {
  public:
   QtSerialPort();
@@ -38,6 +40,8 @@ class QtSerialPort : public SerialPort {
   void pull();
   // Marks the line lost when Qt saw the device fail; true when it is lost.
   bool noteLostLine();
+  // Ends `wait` early when the device fails or the port is closed meanwhile.
+  void wakeOnTrouble(EventWait& wait);
 
   QSerialPort m_port;
   std::string m_devicePath;

@@ -68,16 +68,16 @@ TEST_F(LinkFixture, ReplyJustBeforeTheTimeOutIsTaken) {
   EXPECT_LT(host.tickCount(), 5000 + LinkRig::lineMs(11));
 }
 
-TEST_F(LinkFixture, WaitingRunsEventsInSlicesOfAtMostTenMilliseconds) {
+TEST_F(LinkFixture, ALongWaitSleepsThroughAndHandlesAClickAtItsMoment) {
   ASSERT_TRUE(openPort());
   sim.silence();
   int64_t clickedAt = -1;
   host.at(2500, [&] { clickedAt = host.tickCount(); });
-  const int callsBefore = host.processEventsCalls();
+  const int waitsBefore = sim.waitCount();
   EXPECT_FALSE(link.EraseFlash());
-  EXPECT_GE(clickedAt, 2500);
-  EXPECT_LT(clickedAt, 2510);
-  EXPECT_GE(host.processEventsCalls() - callsBefore, 20000 / 10);
+  EXPECT_EQ(clickedAt, 2500);
+  // One wait for the command to leave, one for the reply: not one every few milliseconds.
+  EXPECT_LE(sim.waitCount() - waitsBefore, 3);
 }
 
 TEST_F(LinkFixture, PageSelectOfPage03GoesOutAsElevenBytes) {

@@ -6,7 +6,8 @@
 #include "platform/host.h"
 
 // A Host on a virtual clock: sleep() advances time at once, and actions scheduled for a
-// moment run from processEvents() once the clock has reached it (a Cancel click at 3 s).
+// moment (a Cancel click at 3 s) run at that moment during a sleep, as the real host handles
+// clicks while it waits, or from the first processEvents() once the clock has passed it.
 class VirtualHost : public Host {
  public:
   void processEvents() override;
@@ -20,6 +21,8 @@ class VirtualHost : public Host {
   int processEventsCalls() const { return m_processEventsCalls; }
 
  private:
+  void runDueActions();
+
   int64_t m_now = 0;
   int m_processEventsCalls = 0;
   std::multimap<int64_t, std::function<void()>> m_scheduled;

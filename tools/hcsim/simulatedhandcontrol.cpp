@@ -6,6 +6,7 @@
 namespace {
 constexpr uint8_t kXon = 0x11;
 constexpr uint8_t kXoff = 0x13;
+constexpr int64_t kOutOfTurnCheckNs = 10'000'000;
 }  // namespace
 
 void SimulatedHandControl::setBufferSizes(int inputBytes, int outputBytes) {
@@ -63,6 +64,7 @@ int SimulatedHandControl::bytesToWrite() {
 }
 
 bool SimulatedHandControl::waitReadable(int ms) {
+  ++m_waitCount;
   if (!m_open) {
     // Time still passes, so a caller that waits on a closed port reaches its time-out.
     m_host.sleep(std::max(ms, 0));
@@ -84,13 +86,19 @@ bool SimulatedHandControl::waitReadable(int ms) {
     }
     if (!m_received.empty()) due = m_received.front().ns;
   }
+  // Sleep in short steps: bytes that arrive out of turn meanwhile (injected by a test's event)
+  // wake the reader, as the port's notifier would.
   const int64_t until = std::min(due, deadline);
-  if (until > now) m_host.sleep(int((until - now + 999'999) / 1'000'000));
-  advanceTo(nowNs());
+  while (nowNs() < until && readable(nowNs()) == 0 && !linkLost()) {
+    const int64_t step = std::min(until - nowNs(), kOutOfTurnCheckNs);
+    m_host.sleep(int((step + 999'999) / 1'000'000));
+    advanceTo(nowNs());
+  }
   return readable(nowNs()) > 0;
 }
 
 void SimulatedHandControl::waitWritable(int ms) {
+  ++m_waitCount;
   if (!m_open || linkLost() || m_toLine.empty()) return;
   m_host.sleep(std::max(ms, 1));
   advanceTo(nowNs());
