@@ -1,5 +1,6 @@
 // Ctrl+C (SIGINT) sent to a running pylorn-cli: programming stops at the engine's next cancel
-// check, a verification stops before its next block, and a second Ctrl+C ends at once.
+// check, a verification stops before its next block, a press during a long wait is answered at
+// once, and a second Ctrl+C ends at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,6 +89,18 @@ TEST_F(CliInterrupt, SecondCtrlCEndsAtOnce) {
   cli.signal(SIGINT);
   EXPECT_EQ(cli.wait(), 128 + SIGINT);
   EXPECT_EQ(cli.errors().find("Programming cancelled by user"), std::string::npos);
+}
+
+TEST_F(CliInterrupt, CtrlCIsAnsweredAtOnceWhileTheEraseRuns) {
+  // The program sleeps through the erase; the press must wake it, not wait 30 s for the reply.
+  ASSERT_TRUE(hcsim.start({"--erase-ms", "30000"}));
+  CliProcess cli(inFolder({"program", image, "--port", "COM1"}));
+  ASSERT_TRUE(cli.waitForOutput("Erasing Flash Memory"));
+  cli.signal(SIGINT);
+  ASSERT_TRUE(cli.waitForOutput("Press Ctrl+C again to end at once.", 10000, true)) << cli.errors();
+  EXPECT_EQ(commandsStarting("@@2"), 0u) << "the erase was still running";
+  cli.signal(SIGINT);
+  EXPECT_EQ(cli.wait(), 128 + SIGINT);
 }
 
 TEST_F(CliInterrupt, CtrlCDuringVerificationStopsIt) {
