@@ -1,0 +1,222 @@
+// The whole job at the line, side by side with a tight reference client (bench/referenceclient.h)
+// on the same simulator in the same run: a full 1 MB image programmed at 19 200 baud (erase,
+// runs, block-sum comparison), a full read-back of it at 19 200 baud, and the read-back
+// unpaced. For each job and phase it prints the time, processor share, wake-ups per second and,
+// for the program, the largest gap between two event-processing passes (how long a click could
+// have waited); for each job the ratio to the wire-time bound (every byte both ways at the line
+// rate, plus the simulator's erase time).
+// Targets: at most 0.5 % of a core in every phase; a ratio to the bound no worse than the
+// reference's + 0.002; unpaced, at most 1.2 x the reference's time; no gap over 50 ms.
+//
+//   bench_line_bench [--skip-program] [--skip-read] [--skip-unpaced]
+// The paced jobs take about 45 minutes in all.
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/benchsupport.h"
+#include "bench/phasemeter.h"
+#include "bench/referenceclient.h"
+#include "engine/commport.h"
+#include "engine/hcsimprocess.h"
+#include "engine/link.h"
+#include "engine/programmer.h"
+#include "engine/programming.h"
+#include "engine/readback.h"
+#include "platform/qt/qthost.h"
+#include "platform/qt/qtserialport.h"
+
+namespace {
+
+constexpr double kLineBytesPerSecond = 1920.0;  // 19 200 baud, 10 bits a byte
+constexpr int kEraseMs = 9000;
+constexpr int kBlocks = 8 * 384;
+// A read-back: a page select per half, a "@@6" per block, each answered by "#" or 512 hex
+// characters and "#".
+constexpr long kReadBackWireBytes = 16L * (11 + 1) + kBlocks * (11L + 512 + 1);
+
+struct Job {
+  bool ok = false;
+  PhaseMeter::Figures whole;
+  std::vector<PhaseMeter::Figures> phases;
+  long wireBytes = 0;  // as hcsim logged the exchange
+};
+
+// Every byte of the exchange hcsim logged (the opening ping left out), both ways.
+long loggedWireBytes(const HcsimProcess& hcsim) {
+  std::vector<std::string> commands = hcsim.loggedCommands();
+  if (!commands.empty() && commands.front().rfind("@@100", 0) == 0) commands.erase(commands.begin());
+  long bytes = 0;
+  for (const std::string& command : commands) {
+    bytes += 11;
+    if (command.rfind("@@2", 0) == 0) {
+      const int count = std::stoi(command.substr(7, 2), nullptr, 16);
+      bytes += 256L * (count == 0 ? 256 : count) + 1;
+    } else {
+      bytes += command.rfind("@@8", 0) == 0 ? 3 : command.rfind("@@6", 0) == 0 ? 513 : 1;
+    }
+  }
+  return bytes;
+}
+
+// The program's own job, as the wizard and pylorn-cli run it: `what` is "program" or "read".
+Job programJob(const std::string& what, const std::string& port, const std::vector<uint8_t>& bytes) {
+  QtSerialPort serial;
+  QtHost host;
+  BenchPrompter prompter;
+  HandControlLink link(serial, host, prompter);
+  Programmer programmer;
+  programmer.link = &link;
+  programmer.settings.gComPort = port;
+  for (uint32_t address = 0; address < bytes.size(); ++address)
+    programmer.FirmwareImage.set(address, bytes[address]);
+  Job job;
+  if (!OpenCommPort(programmer)) return job;
+  EventLoopWatch watch;
+  PhaseMeter meter(&watch);
+  PhaseView view(meter);
+  if (what == "program") {
+    programmer.flags.gProgramming = true;
+    job.ok = ProgramHC(programmer, view) && prompter.shown == 0 && programmer.lastVerification.completed();
+  } else {
+    std::vector<uint8_t> image;
+    programmer.flags.gVerifying = true;
+    job.ok = ReadBackHC(programmer, view, image) == VerifyEnd::Completed && image == bytes;
+  }
+  meter.finish();
+  CloseCommPort(programmer);
+  job.phases = meter.phases();
+  job.whole = meter.whole();
+  return job;
+}
+
+Job referenceJob(const std::string& what, const std::string& port, const std::vector<uint8_t>& bytes) {
+  ReferenceClient client(port);
+  PhaseMeter meter;
+  Job job;
+  if (what == "program") {
+    job.ok = client.program(bytes, [&](const char* phase) { meter.mark(phase); });
+  } else {
+    meter.mark("read-back");
+    job.ok = client.readAll();
+  }
+  meter.finish();
+  job.phases = meter.phases();
+  job.whole = meter.whole();
+  return job;
+}
+
+// Runs `what` with the program and then the reference client, each on a fresh hcsim.
+void runBoth(const std::string& what, const std::vector<std::string>& options,
+             const std::vector<uint8_t>& bytes, Job& program, Job& reference) {
+  HcsimProcess first("bench-line-program");
+  if (first.start(options)) program = programJob(what, first.port(), bytes);
+  first.stop();
+  program.wireBytes = loggedWireBytes(first);
+  HcsimProcess second("bench-line-reference");
+  if (second.start(options)) reference = referenceJob(what, second.port(), bytes);
+  second.stop();
+  reference.wireBytes = loggedWireBytes(second);
+}
+
+void printJob(const char* who, const Job& job, double boundSeconds) {
+  for (const PhaseMeter::Figures& phase : job.phases) PhaseMeter::print(who, phase);
+  PhaseMeter::print(who, job.whole);
+  std::printf("  %-9s %s  %ld wire bytes, bound %.2f s, ratio to the bound %.4f\n", who,
+              job.ok ? "ok" : "FAILED", job.wireBytes, boundSeconds, job.whole.wall / boundSeconds);
+}
+
+// The targets, checked on what this run measured.
+void printVerdict(const Job& program, const Job& reference, double boundSeconds) {
+  double worstCpu = 0, worstGap = 0;
+  for (const PhaseMeter::Figures& phase : program.phases) {
+    if (phase.wall > 0) worstCpu = std::max(worstCpu, 100.0 * phase.cpu / phase.wall);
+    worstGap = std::max(worstGap, phase.largestGapMs);
+  }
+  const double ratio = program.whole.wall / boundSeconds,
+               referenceRatio = reference.whole.wall / boundSeconds;
+  std::printf(
+      "  targets: cpu <= 0.5 %% in every phase: %.2f %% %s; ratio <= reference + 0.002: %.4f vs %.4f %s; "
+      "gap <= 50 ms: %.1f ms %s\n",
+      worstCpu, worstCpu <= 0.5 ? "met" : "MISSED", ratio, referenceRatio,
+      ratio <= referenceRatio + 0.002 ? "met" : "MISSED", worstGap, worstGap <= 50 ? "met" : "MISSED");
+}
+
+std::vector<uint8_t> fullImage() {
+  HcsimProcess maker("bench-line-image");
+  const std::string file = maker.path("full.bin");
+  const std::string command = HcsimProcess::program() + " --make-image " + file + " --csum 3C4D --full";
+  if (std::system(command.c_str()) != 0) return {};
+  return HcsimProcess::readFile(file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  bool programming = true, reading = true, unpaced = true;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--skip-program")) {
+      programming = false;
+    } else if (!std::strcmp(argv[i], "--skip-read")) {
+      reading = false;
+    } else if (!std::strcmp(argv[i], "--skip-unpaced")) {
+      unpaced = false;
+    } else {
+      std::fprintf(stderr, "usage: %s [--skip-program] [--skip-read] [--skip-unpaced]\n", argv[0]);
+      return 2;
+    }
+  }
+  const std::vector<uint8_t> bytes = fullImage();
+  if (bytes.size() != 0x100000) {
+    std::fprintf(stderr, "could not make a full image with %s\n", HcsimProcess::program().c_str());
+    return 1;
+  }
+  HcsimProcess holder("bench-line-flash");
+  const std::string imageFile = holder.path("flash.bin");
+  std::ofstream(imageFile, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+  if (programming) {
+    Job program, reference;
+    runBoth("program", {"--baud", "19200", "--erase-ms", std::to_string(kEraseMs)}, bytes, program,
+            reference);
+    const double bound = static_cast<double>(program.wireBytes) / kLineBytesPerSecond + kEraseMs / 1000.0;
+    std::printf("full image programmed, 19 200 baud (erase %d ms)\n", kEraseMs);
+    printJob("program", program, bound);
+    printJob("reference", reference, bound);
+    printVerdict(program, reference, bound);
+  }
+  if (reading) {
+    Job program, reference;
+    runBoth("read", {"--baud", "19200", "--image", imageFile}, bytes, program, reference);
+    const double bound = kReadBackWireBytes / kLineBytesPerSecond;
+    std::printf("full read-back, 19 200 baud\n");
+    printJob("program", program, bound);
+    printJob("reference", reference, bound);
+    printVerdict(program, reference, bound);
+  }
+  if (unpaced) {
+    // A second or less each: the best of five, alternating, so that a busy moment of the
+    // machine does not decide the ratio.
+    Job program, reference;
+    for (int round = 0; round < 5; ++round) {
+      Job programRound, referenceRound;
+      runBoth("read", {"--image", imageFile}, bytes, programRound, referenceRound);
+      if (round == 0 || programRound.whole.wall < program.whole.wall) program = programRound;
+      if (round == 0 || referenceRound.whole.wall < reference.whole.wall) reference = referenceRound;
+    }
+    std::printf("full read-back, unpaced (best of 5)\n");
+    for (const auto& [who, job] : {std::pair{"program", &program}, std::pair{"reference", &reference}}) {
+      std::printf("  %-9s %s  %8.3f s = %9.0f wire bytes/s  cpu %5.1f %%  wake-ups %7.0f /s\n", who,
+                  job->ok ? "ok    " : "FAILED", job->whole.wall, kReadBackWireBytes / job->whole.wall,
+                  100.0 * job->whole.cpu / job->whole.wall, job->whole.wakeUps / job->whole.wall);
+    }
+    const double ratio = program.whole.wall / reference.whole.wall;
+    std::printf("  program / reference: %.3f (target <= 1.2: %s)\n", ratio, ratio <= 1.2 ? "met" : "MISSED");
+  }
+  return 0;
+}

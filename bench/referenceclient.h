@@ -1,0 +1,128 @@
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "settings/hexpad.h"
+
+// The yardstick of the benchmarks: a tight client with no user interface. Raw termios at
+// 19 200 baud with output flow control (the driver honours XON/XOFF), blocking writes, replies
+// gathered 4 KB at a time until their "#". It does exactly the exchange the program does for a
+// whole image, in the same order, with nothing around it.
+class ReferenceClient {
+ public:
+  using PhaseMark = std::function<void(const char* phase)>;
+
+  explicit ReferenceClient(const std::string& device) {
+    m_fd = ::open(device.c_str(), O_RDWR | O_NOCTTY);
+    termios tio{};
+    if (m_fd < 0 || ::tcgetattr(m_fd, &tio) != 0) return;
+    cfmakeraw(&tio);
+    cfsetspeed(&tio, B19200);
+    tio.c_iflag |= IXON;
+    ::tcsetattr(m_fd, TCSANOW, &tio);
+  }
+  ~ReferenceClient() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  ReferenceClient(const ReferenceClient&) = delete;
+  ReferenceClient& operator=(const ReferenceClient&) = delete;
+
+  // Erases, writes every block of `image` (1 MB, file order; every programmed block holds data)
+  // one run per half, then compares the block sums. `mark` is told where each phase begins.
+  bool program(const std::vector<uint8_t>& image, const PhaseMark& mark) {
+    mark("erase wait");
+    if (!exchange("@@5XXXXXXXX", 0, 30000)) return false;
+    mark("runs");
+    for (int bank = 0; bank < 8; ++bank) {
+      for (const Half& half : kHalves) {
+        if (!selectPage(bank, half)) return false;
+        const int count = half.last - half.first + 1;
+        const std::string run =
+            "@@2" + HexPad(offset(half.first), 4) + HexPad(static_cast<uint32_t>(count), 2) + "XX";
+        if (!writeAll(run.data(), run.size())) return false;
+        const uint8_t* blocks = image.data() + bank * 0x20000 + half.first * 256;
+        if (!writeAll(blocks, static_cast<size_t>(count) * 256)) return false;
+        if (!awaitReply(0, 5000)) return false;
+      }
+    }
+    mark("fast verify");
+    for (int bank = 0; bank < 8; ++bank) {
+      for (const Half& half : kHalves) {
+        if (!selectPage(bank, half)) return false;
+        for (int block = half.first; block <= half.last; ++block) {
+          if (!exchange("@@8" + HexPad(offset(block), 4) + "01XX", 2, 5000)) return false;
+          const uint8_t* data = image.data() + bank * 0x20000 + block * 256;
+          unsigned sum = 0;
+          for (int i = 0; i < 256; ++i) sum += data[i];
+          if (std::stoul(m_reply.substr(0, 2), nullptr, 16) != (sum & 0xFF)) return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  // Reads every programmed block back, one "@@6" per block.
+  bool readAll() {
+    for (int bank = 0; bank < 8; ++bank) {
+      for (const Half& half : kHalves) {
+        if (!selectPage(bank, half)) return false;
+        for (int block = half.first; block <= half.last; ++block) {
+          if (!exchange("@@6" + HexPad(offset(block), 4) + "01XX", 512, 5000)) return false;
+        }
+      }
+    }
+    return true;
+  }
+
+ private:
+  struct Half {
+    int first, last, pageOffset;
+  };
+  // The low half of bank b is page 2b + 1, the high half page 2b.
+  static constexpr Half kHalves[] = {{0, 255, 1}, {384, 511, 0}};
+
+  static uint32_t offset(int block) { return static_cast<uint32_t>((block * 256) & 0xFFFF); }
+
+  bool selectPage(int bank, const Half& half) {
+    return exchange("@@1" + HexPad(static_cast<uint32_t>(2 * bank + half.pageOffset), 2) + "XXXXXX", 0, 5000);
+  }
+
+  bool exchange(const std::string& command, size_t replyLength, int timeoutMs) {
+    return writeAll(command.data(), command.size()) && awaitReply(replyLength, timeoutMs);
+  }
+
+  bool writeAll(const void* data, size_t size) {
+    const char* at = static_cast<const char*>(data);
+    while (size > 0) {
+      const ssize_t n = ::write(m_fd, at, size);
+      if (n <= 0) return false;
+      at += n;
+      size -= static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+  bool awaitReply(size_t replyLength, int timeoutMs) {
+    m_reply.clear();
+    for (;;) {
+      pollfd in{m_fd, POLLIN, 0};
+      if (::poll(&in, 1, timeoutMs) <= 0) return false;
+      const ssize_t n = ::read(m_fd, m_buffer, sizeof m_buffer);
+      if (n <= 0) return false;
+      m_reply.append(m_buffer, static_cast<size_t>(n));
+      if (m_reply.back() == '#') return m_reply.size() == replyLength + 1;
+    }
+  }
+
+  int m_fd = -1;
+  char m_buffer[4096];
+  std::string m_reply;
+};
