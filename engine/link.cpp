@@ -112,11 +112,10 @@ int64_t HandControlLink::timeoutStart(int64_t waitStart) {
   return std::max({waitStart, m_outputMovedAt, lineFree});
 }
 
-int64_t HandControlLink::outputWatchMs() {
-  // The time-out only runs once output stops moving, so while some is queued the wait wakes
-  // when the line should have carried it, to look.
-  const int pending = m_port.bytesToWrite();
-  return pending > 0 ? std::max<int64_t>(lineMs(pending), kShortestWaitMs) : INT64_MAX;
+int64_t HandControlLink::outputWatchMs() const {
+  // The time-out only runs once output stops moving, so while some is queued (as timeoutStart()
+  // last saw it) the wait wakes when the line should have carried it, to look.
+  return m_outputSeen > 0 ? std::max<int64_t>(lineMs(m_outputSeen), kShortestWaitMs) : INT64_MAX;
 }
 
 void HandControlLink::discardInput() {
@@ -130,29 +129,31 @@ void HandControlLink::discardInput() {
 bool HandControlLink::ReadResponse(int timeoutMs, std::string& reply) {
   const int64_t waitStart = m_host.tickCount();
   reply.clear();
+  m_host.processEvents();
   // Nothing arrives on a closed or lost port; waiting out the time-out would only stall the caller.
   while (m_port.isOpen() && !m_port.linkLost()) {
-    m_host.processEvents();
-    // Everything that waits is taken at once; what follows the "#" belongs to no reply, and the
-    // next command empties the receive side anyway.
-    if (m_port.bytesWaiting() > 0) {
-      uint8_t bytes[kReadChunk];
-      const int got = m_port.read(bytes, kReadChunk);
-      const uint8_t* end = bytes + std::max(got, 0);
-      const uint8_t* hash = std::find(static_cast<const uint8_t*>(bytes), end, static_cast<uint8_t>('#'));
-      reply.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(hash - bytes));
-      if (hash != end) return true;
-    } else {
-      const int64_t left = timeoutStart(waitStart) + timeoutMs - m_host.tickCount();
-      if (left <= 0) break;
-      m_port.waitReadable(static_cast<int>(std::min(left, outputWatchMs())));
-    }
-    if (m_host.tickCount() - timeoutStart(waitStart) >= timeoutMs) break;
+    if (takeReply(reply)) return true;
+    const int64_t left = timeoutStart(waitStart) + timeoutMs - m_host.tickCount();
+    if (left <= 0) break;
+    // The wait handles the user's events meanwhile.
+    m_port.waitReadable(static_cast<int>(std::min(left, outputWatchMs())));
   }
   if (m_port.linkLost()) return false;
   m_host.sleep(kRetryPauseMs);
   discardInput();
   return false;
+}
+
+bool HandControlLink::takeReply(std::string& reply) {
+  // Everything that waits is taken at once; what follows the "#" belongs to no reply, and the
+  // next command empties the receive side anyway.
+  if (m_port.bytesWaiting() <= 0) return false;
+  uint8_t bytes[kReadChunk];
+  const int got = m_port.read(bytes, kReadChunk);
+  const uint8_t* end = bytes + std::max(got, 0);
+  const uint8_t* hash = std::find(static_cast<const uint8_t*>(bytes), end, static_cast<uint8_t>('#'));
+  reply.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(hash - bytes));
+  return hash != end;
 }
 
 bool HandControlLink::SendCommand(const std::string& command, int replyLength, int timeoutMs, int attempts,

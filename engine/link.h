@@ -103,7 +103,9 @@ class HandControlLink {
   // The moment from which a reply time-out counts, for a wait that began at `waitStart`.
   int64_t timeoutStart(int64_t waitStart);
   // How long a reply wait may sleep before looking whether queued output still moves.
-  int64_t outputWatchMs();
+  int64_t outputWatchMs() const;
+  // Appends what has arrived to `reply`, up to a "#"; true when the "#" came.
+  bool takeReply(std::string& reply);
 
   SerialPort& m_port;
   Host& m_host;

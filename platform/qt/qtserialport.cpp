@@ -173,6 +173,10 @@ bool QtSerialPort::noteLostLine() {
   // Qt files a full output queue (EAGAIN) under the same error as a vanished device; only the
   // line itself tells a hang-up from a busy moment.
   m_port.clearError();
+  return lookAtLine();
+}
+
+bool QtSerialPort::lookAtLine() {
   pollfd line{static_cast<int>(m_port.handle()), POLLIN | POLLOUT, 0};
   if (::poll(&line, 1, 0) > 0 && (line.revents & (POLLERR | POLLHUP | POLLNVAL))) m_lost = true;
   return m_lost;
@@ -204,7 +208,20 @@ int QtSerialPort::read(uint8_t* data, int maxBytes) {
 
 bool QtSerialPort::write(const uint8_t* data, int size) {
   if (!m_port.isOpen() || m_lost) return false;
-  if (m_port.write(reinterpret_cast<const char*>(data), size) != size) {
+  int sent = 0;
+  // Straight to the driver while none of ours waits: Qt's queue would arm and disarm its
+  // notifier for every command, each time a wake-up of the event loop.
+  if (m_port.bytesToWrite() == 0) {
+    const ssize_t written = ::write(static_cast<int>(m_port.handle()), data, static_cast<size_t>(size));
+    if (written < 0 && errno != EAGAIN && errno != EINTR) {
+      lookAtLine();
+      return false;
+    }
+    sent = static_cast<int>(std::max<ssize_t>(written, 0));
+  }
+  if (sent == size) return true;
+  // The driver is full: the rest waits in Qt's queue, which the event loop hands on.
+  if (m_port.write(reinterpret_cast<const char*>(data + sent), size - sent) != size - sent) {
     noteLostLine();
     return false;
   }
@@ -221,7 +238,8 @@ int QtSerialPort::bytesToWrite() {
 }
 
 bool QtSerialPort::waitReadable(int ms) {
-  if (m_port.isOpen() && bytesWaiting() > 0) return true;
+  // Bytes still with the driver wake the notifier at once.
+  if (m_port.isOpen() && m_port.bytesAvailable() > 0) return true;
   if (!m_port.isOpen() || m_lost) {
     // Nothing can arrive; pausing keeps a caller that loops until its time-out from spinning.
     EventWait().run(ms);

@@ -40,6 +40,8 @@ class QtSerialPort : public SerialPort {
   void pull();
   // Marks the line lost when Qt saw the device fail; true when it is lost.
   bool noteLostLine();
+  // Marks the line lost when the device reports a hang-up or an error; true when it is lost.
+  bool lookAtLine();
   // Ends `wait` early when the device fails or the port is closed meanwhile.
   void wakeOnTrouble(EventWait& wait);
 
