@@ -11,6 +11,7 @@
 //   bench_line_bench [--skip-program] [--skip-read] [--skip-unpaced]
 // The paced jobs take about 45 minutes in all.
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -200,23 +201,28 @@ int main(int argc, char** argv) {
     printVerdict(program, reference, bound);
   }
   if (unpaced) {
-    // A second or less each: the best of five, alternating, so that a busy moment of the
-    // machine does not decide the ratio.
+    // Under a second each, so a busy moment of the machine weighs: nine rounds, each pairing the
+    // program with the reference right after it; the median of the paired ratios counts.
+    constexpr int kRounds = 9;
     Job program, reference;
-    for (int round = 0; round < 5; ++round) {
+    std::vector<double> ratios;
+    for (int round = 0; round < kRounds; ++round) {
       Job programRound, referenceRound;
       runBoth("read", {"--image", imageFile}, bytes, programRound, referenceRound);
+      ratios.push_back(programRound.whole.wall / referenceRound.whole.wall);
       if (round == 0 || programRound.whole.wall < program.whole.wall) program = programRound;
       if (round == 0 || referenceRound.whole.wall < reference.whole.wall) reference = referenceRound;
     }
-    std::printf("full read-back, unpaced (best of 5)\n");
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("full read-back, unpaced (best of %d rounds)\n", kRounds);
     for (const auto& [who, job] : {std::pair{"program", &program}, std::pair{"reference", &reference}}) {
       std::printf("  %-9s %s  %8.3f s = %9.0f wire bytes/s  cpu %5.1f %%  wake-ups %7.0f /s\n", who,
                   job->ok ? "ok    " : "FAILED", job->whole.wall, kReadBackWireBytes / job->whole.wall,
                   100.0 * job->whole.cpu / job->whole.wall, job->whole.wakeUps / job->whole.wall);
     }
-    const double ratio = program.whole.wall / reference.whole.wall;
-    std::printf("  program / reference: %.3f (target <= 1.2: %s)\n", ratio, ratio <= 1.2 ? "met" : "MISSED");
+    const double median = ratios[kRounds / 2];
+    std::printf("  program / reference: median %.3f (rounds %.3f to %.3f; target <= 1.2: %s)\n", median,
+                ratios.front(), ratios.back(), median <= 1.2 ? "met" : "MISSED");
   }
   return 0;
 }
