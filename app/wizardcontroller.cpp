@@ -4,7 +4,7 @@
 #include "engine/programmer.h"
 #include "platform/prompter.h"
 #include "wizard/wizard.h"
-#include "wizard/wizardwindow.h"
+#include "wizard/window/wizardwindow.h"
 
 CWizardController::CWizardController(Programmer& state, Prompter& prompter, TraceFile& trace,
                                      const std::vector<PageRegistration>& pages, ControllerServices services)

@@ -5,20 +5,8 @@
 
 #include "engine/firmwareimage.h"
 
-// The firmware page's rules for files, without widgets: which files the list offers, where a
-// file's description lives and what the description box shows.
-
-// The firmware files of `folder`: ordinary files (not folders, not hidden) whose names end in
-// ".bin" in any letter case, sorted by character code (capitals before small letters).
-// Empty when the folder cannot be read.
-std::vector<std::string> listFirmwareFiles(const std::string& folder);
-
-// The position of `name` in `names`, compared without regard to letter case; -1 when absent.
-int findFirmwareFile(const std::vector<std::string>& names, const std::string& name);
-
-// The companion description file of a firmware file: its name with the last four characters
-// (".bin" in any case) replaced by ".txt".
-std::string companionFileName(const std::string& firmwarePath);
+// What the firmware page's description box shows, without widgets. Which files the list offers
+// and where a file's description lives are the firmware folder's rules (firmwarefolder/).
 
 // The message the page shows for a load result; empty for a loaded file.
 std::string firmwareLoadMessage(LoadFirmwareResult code);

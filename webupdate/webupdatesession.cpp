@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "firmwarefolder/firmwarefolder.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/process.h"

@@ -11,10 +11,10 @@
 
 #include "diag/tracefile.h"
 #include "engine/programmer.h"
-#include "pages/step1.h"
+#include "pages/window/step1.h"
 #include "support/scriptedprompter.h"
 #include "wizard/wizard.h"
-#include "wizard/wizardwindow.h"
+#include "wizard/window/wizardwindow.h"
 
 namespace {
 

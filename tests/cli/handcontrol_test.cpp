@@ -12,7 +12,7 @@
 #include "cliprocess.h"
 #include "engine/hcsimprocess.h"
 #include "engine/link.h"
-#include "pages/hcerror.h"
+#include "pages/window/hcerror.h"
 
 namespace {
 

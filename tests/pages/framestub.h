@@ -4,8 +4,8 @@
 
 #include "wizard/wizard.h"
 #include "wizard/wizardcontroller.h"
-#include "wizard/wizardpagewidget.h"
-#include "wizard/wizardwindow.h"
+#include "wizard/window/wizardpagewidget.h"
+#include "wizard/window/wizardwindow.h"
 
 // A page that only holds a place in the wizard (the welcome and the program page).
 class PlaceholderPage : public WizardPageWidget {

@@ -1,4 +1,4 @@
-#include "pages/hcerror.h"
+#include "pages/window/hcerror.h"
 
 #include <gtest/gtest.h>
 

@@ -16,14 +16,14 @@
 #include "engine/link.h"
 #include "engine/programmer.h"
 #include "framestub.h"
-#include "pages/step2.h"
-#include "pages/step3.h"
+#include "pages/window/step2.h"
+#include "pages/window/step3.h"
 #include "support/scriptedprompter.h"
 #include "support/virtualhost.h"
 #include "tools/hcsim/sampleimage.h"
 #include "tools/hcsim/simulatedhandcontrol.h"
 #include "wizard/wizard.h"
-#include "wizard/wizardwindow.h"
+#include "wizard/window/wizardwindow.h"
 
 // The real frame window with the real port and firmware pages between two placeholders, talking
 // to a simulated hand control on a virtual clock, prompting through a scripted prompter, and

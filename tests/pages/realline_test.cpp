@@ -9,14 +9,14 @@
 #include "engine/hcsimprocess.h"
 #include "engine/link.h"
 #include "engine/programmer.h"
-#include "pages/step2.h"
-#include "pages/step3.h"
+#include "pages/window/step2.h"
+#include "pages/window/step3.h"
 #include "pagesfixture.h"
 #include "platform/portmap.h"
 #include "platform/qt/qthost.h"
 #include "platform/qt/qtserialport.h"
 #include "support/scriptedprompter.h"
-#include "wizard/wizardwindow.h"
+#include "wizard/window/wizardwindow.h"
 
 namespace {
 

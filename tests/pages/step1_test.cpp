@@ -1,5 +1,5 @@
 // The welcome page: its texts, its look, and its keys going to the frame.
-#include "pages/step1.h"
+#include "pages/window/step1.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <QLabel>
 
 #include "wizard/wizard.h"
-#include "wizard/wizardwindow.h"
+#include "wizard/window/wizardwindow.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The port page: which ports it offers and selects, and what leaving it does to the serial line.
-#include "pages/step2.h"
+#include "pages/window/step2.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>

@@ -1,6 +1,7 @@
 // The firmware page: which files it lists and selects, what it shows for them, and the checks
 // that stand between it and the programming page.
-#include "pages/step3.h"
+#include "firmwarefolder/firmwarefolder.h"
+#include "pages/window/step3.h"
 
 #include <gtest/gtest.h>
 

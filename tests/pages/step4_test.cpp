@@ -1,7 +1,7 @@
 // The program and verify page under the real frame and controller, offscreen, with a simulated
 // hand control on a virtual clock: programming, both verifications, the frame's Cancel button
 // at chosen moments, and the page's restoring of itself.
-#include "pages/step4.h"
+#include "pages/window/step4.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +19,14 @@
 #include "engine/link.h"
 #include "engine/programmer.h"
 #include "framestub.h"
-#include "pages/pagelook.h"
-#include "pages/pageprogressview.h"
+#include "pages/window/pagelook.h"
+#include "pages/window/pageprogressview.h"
 #include "support/scriptedprompter.h"
 #include "support/virtualhost.h"
 #include "tools/hcsim/sampleimage.h"
 #include "tools/hcsim/simulatedhandcontrol.h"
 #include "wizard/wizard.h"
-#include "wizard/wizardwindow.h"
+#include "wizard/window/wizardwindow.h"
 
 namespace {
 

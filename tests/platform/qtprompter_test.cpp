@@ -1,5 +1,5 @@
 // The real message boxes, offscreen: what Escape and the close box answer.
-#include "platform/qt/qtprompter.h"
+#include "platform/window/qtprompter.h"
 
 #include <gtest/gtest.h>
 

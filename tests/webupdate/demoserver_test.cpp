@@ -12,7 +12,7 @@
 #include "platform/files.h"
 #include "platform/version.h"
 #include "settings/settingsfile.h"
-#include "webupdate/webupdatewindow.h"
+#include "webupdate/window/webupdatewindow.h"
 #include "webupdatefixture.h"
 
 namespace {

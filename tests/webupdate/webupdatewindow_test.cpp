@@ -1,4 +1,4 @@
-#include "webupdate/webupdatewindow.h"
+#include "webupdate/window/webupdatewindow.h"
 
 #include <QApplication>
 #include <QLabel>

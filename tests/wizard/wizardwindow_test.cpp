@@ -1,5 +1,5 @@
 // The real Qt frame window, offscreen: its look, the hosting of pages, and one action per key.
-#include "wizard/wizardwindow.h"
+#include "wizard/window/wizardwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 #include "fakewizard.h"
-#include "wizard/wizardpagewidget.h"
+#include "wizard/window/wizardpagewidget.h"
 
 namespace {
 

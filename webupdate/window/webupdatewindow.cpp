@@ -1,4 +1,4 @@
-#include "webupdate/webupdatewindow.h"
+#include "webupdate/window/webupdatewindow.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -16,7 +16,7 @@
 
 #include "platform/host.h"
 #include "platform/prompter.h"
-#include "platform/qt/helpviewer.h"
+#include "platform/window/helpviewer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pages/step4.h"
+#include "pages/window/step4.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -13,8 +13,8 @@
 #include "engine/operationcontrol.h"
 #include "engine/programmer.h"
 #include "engine/readback.h"
-#include "pages/pagelook.h"
-#include "pages/pageprogressview.h"
+#include "pages/window/pagelook.h"
+#include "pages/window/pageprogressview.h"
 #include "wizard/wizard.h"
 
 Step4::Step4(IWizardController& controller, Programmer& state)

@@ -1,4 +1,4 @@
-#include "pages/step2.h"
+#include "pages/window/step2.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -9,7 +9,7 @@
 #include "engine/commport.h"
 #include "engine/identification.h"
 #include "engine/programmer.h"
-#include "pages/pagelook.h"
+#include "pages/window/pagelook.h"
 #include "platform/qt/qtserialport.h"
 #include "wizard/wizard.h"
 

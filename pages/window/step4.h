@@ -4,7 +4,7 @@
 
 #include "engine/operationcontrol.h"
 #include "engine/verification.h"
-#include "wizard/wizardpagewidget.h"
+#include "wizard/window/wizardpagewidget.h"
 
 class QLabel;
 class QPlainTextEdit;

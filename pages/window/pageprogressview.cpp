@@ -1,4 +1,4 @@
-#include "pages/pageprogressview.h"
+#include "pages/window/pageprogressview.h"
 
 #include <QLabel>
 #include <QProgressBar>

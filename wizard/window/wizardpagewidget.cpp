@@ -1,11 +1,11 @@
-#include "wizard/wizardpagewidget.h"
+#include "wizard/window/wizardpagewidget.h"
 
 #include <QApplication>
 #include <QChildEvent>
 #include <QKeyEvent>
 
 #include "wizard/wizard.h"
-#include "wizard/wizardkeys.h"
+#include "wizard/window/wizardkeys.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pages/pagelook.h"
+#include "pages/window/pagelook.h"
 
 #include <QFile>
 #include <QFontMetrics>

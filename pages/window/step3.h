@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "wizard/wizardpagewidget.h"
+#include "wizard/window/wizardpagewidget.h"
 #include "pages/pagetexts.h"
 
 class Prompter;

@@ -1,4 +1,4 @@
-#include "platform/qt/helpviewer.h"
+#include "platform/window/helpviewer.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

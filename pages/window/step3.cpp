@@ -1,4 +1,4 @@
-#include "pages/step3.h"
+#include "pages/window/step3.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -10,9 +10,10 @@
 #include "engine/identification.h"
 #include "engine/link.h"
 #include "engine/programmer.h"
+#include "firmwarefolder/firmwarefolder.h"
 #include "pages/firmwarelist.h"
-#include "pages/hcerror.h"
-#include "pages/pagelook.h"
+#include "pages/window/hcerror.h"
+#include "pages/window/pagelook.h"
 #include "platform/programfolder.h"
 #include "platform/prompter.h"
 #include "wizard/wizard.h"

@@ -1,4 +1,4 @@
-#include "pages/step1.h"
+#include "pages/window/step1.h"
 
 #include <QLabel>
 

@@ -1,4 +1,4 @@
-#include "platform/qt/qtprompter.h"
+#include "platform/window/qtprompter.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "wizard/wizardpagewidget.h"
+#include "wizard/window/wizardpagewidget.h"
 
 class QLabel;
 

@@ -3,7 +3,7 @@
 #include <QStringList>
 
 #include "pages/portlist.h"
-#include "wizard/wizardpagewidget.h"
+#include "wizard/window/wizardpagewidget.h"
 
 class QComboBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "wizard/wizardkeys.h"
+#include "wizard/window/wizardkeys.h"
 
 #include <QKeyEvent>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "wizard/wizardwindow.h"
+#include "wizard/window/wizardwindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
