@@ -2,16 +2,11 @@
 
 #include <cstdio>
 
+#include "platform/localtime.h"
+
 namespace {
 
 const char kTraceFileName[] = "debugexe.txt";
-
-std::tm localNow() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local;
-}
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 #include "engine/history.h"
 
-#include <ctime>
 #include <fstream>
 
 #include "platform/files.h"
@@ -43,13 +42,4 @@ std::string durationText(int64_t milliseconds) {
   const int64_t minutes = seconds / 60 % 60;
   return std::to_string(seconds / 3600) + " h " + (minutes < 10 ? "0" : "") + std::to_string(minutes) +
          " min";
-}
-
-std::string localTimestamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
 }

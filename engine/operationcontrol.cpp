@@ -7,6 +7,7 @@
 #include "engine/programmer.h"
 #include "engine/programming.h"
 #include "engine/readback.h"
+#include "platform/localtime.h"
 #include "platform/portmap.h"
 #include "settings/hexpad.h"
 #include "settings/versiontable.h"

@@ -7,6 +7,7 @@
 #include "engine/link.h"
 #include "engine/programmer.h"
 #include "engine/progress.h"
+#include "platform/localtime.h"
 #include "platform/files.h"
 #include "settings/hexpad.h"
 #include "settings/versiontable.h"

@@ -99,3 +99,5 @@ bool appendLine(const std::string& path, std::string_view line) {
   const bool ok = written == static_cast<ssize_t>(whole.size()) && ::fsync(fd) == 0;
   return ::close(fd) == 0 && ok;
 }
+
+bool changeCurrentFolder(const std::string& folder) { return ::chdir(folder.c_str()) == 0; }

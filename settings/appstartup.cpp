@@ -1,7 +1,6 @@
 #include "settings/appstartup.h"
 
-#include <unistd.h>
-
+#include "platform/files.h"
 #include "platform/programfolder.h"
 #include "settings/settingsfile.h"
 #include "settings/versionfile.h"
@@ -12,7 +11,7 @@ std::string versionFileName(const std::string& folder) { return folder + "/" + p
 void AppStartup(AppSettings& settings, VersionTable& versions, TraceFile& trace, const std::string& folder) {
   // Firmware files and downloads are named relative to the program's folder from here on. A folder
   // that cannot be entered leaves the launch folder current; the files below use full names.
-  (void)::chdir(folder.c_str());
+  changeCurrentFolder(folder);
   LoadSettings(settings, trace, settingsFileName(folder));
   LoadVersions(versions, versionFileName(folder));
 }

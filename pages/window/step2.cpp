@@ -2,12 +2,12 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QTimer>
 
 #include "engine/commport.h"
 #include "engine/identification.h"
+#include "engine/link.h"
 #include "engine/programmer.h"
 #include "pages/window/pagelook.h"
 #include "platform/qt/qtserialport.h"
@@ -105,6 +105,6 @@ void Step2::leaveForward(CWizard& wizard, bool& cancel) {
   if (!opened) {
     // The user may now pick another port, start the programming mode, or choose None.
     cancel = true;
-    QCoreApplication::processEvents();
+    m_programmer.link->host().processEvents();
   }
 }

@@ -1,6 +1,5 @@
 #include "pages/window/step3.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -123,7 +122,7 @@ void Step3::BeforePageShow(CWizard& wizard, int currentStep) {
     showStatus();
     return;
   }
-  QCoreApplication::processEvents();
+  m_programmer.link->host().processEvents();
   wizard.SetFrozen(true);
   FillFirmwareList({});
   showStatus();
