@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/hexpad.h"
+#include "text/hexpad.h"
 
 // The yardstick of the benchmarks: a tight client with no user interface. Raw termios at
 // 19 200 baud with output flow control (the driver honours XON/XOFF), blocking writes, replies

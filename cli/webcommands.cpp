@@ -9,7 +9,7 @@
 #include "cli/session.h"
 #include "engine/progressmeter.h"
 #include "platform/progressview.h"
-#include "settings/text.h"
+#include "text/text.h"
 #include "webupdate/webupdatesession.h"
 
 namespace {

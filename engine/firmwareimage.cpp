@@ -3,7 +3,7 @@
 #include <fstream>
 #include <vector>
 
-#include "settings/hexpad.h"
+#include "text/hexpad.h"
 #include "platform/files.h"
 
 LoadFirmwareResult FirmwareImage::refuse(const std::string& path, LoadFirmwareResult result) {

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "platform/files.h"
-#include "settings/text.h"
+#include "text/text.h"
 
 std::string historyLine(const HistoryRecord& r) {
   return r.when + " | " + r.port + " | " + r.handControl + " | " + r.operation + " | " + r.outcome + " | " +

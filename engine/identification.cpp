@@ -1,6 +1,6 @@
 #include "engine/identification.h"
 
-#include "settings/hexpad.h"
+#include "text/hexpad.h"
 #include "engine/link.h"
 #include "platform/version.h"
 #include "settings/versiontable.h"

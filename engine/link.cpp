@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/firmwareimage.h"
-#include "settings/hexpad.h"
+#include "text/hexpad.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/readback.h"
 #include "platform/localtime.h"
 #include "platform/portmap.h"
-#include "settings/hexpad.h"
+#include "text/hexpad.h"
 #include "settings/versiontable.h"
 
 bool OperationResult::stoppedByUser() const {

@@ -9,7 +9,7 @@
 #include "engine/progress.h"
 #include "platform/localtime.h"
 #include "platform/files.h"
-#include "settings/hexpad.h"
+#include "text/hexpad.h"
 #include "settings/versiontable.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "platform/files.h"
-#include "settings/text.h"
+#include "text/text.h"
 
 namespace fs = std::filesystem;
 

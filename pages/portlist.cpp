@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/portmap.h"
-#include "settings/text.h"
+#include "text/text.h"
 
 PortList buildPortList(const std::vector<PortListEntry>& existing, const std::string& savedPort) {
   PortList list;

@@ -14,10 +14,11 @@ import os
 import re
 import sys
 
-LOGIC = ["platform", "diag", "settings", "engine", "firmwarefolder", "webupdate", "wizard", "pages"]
+LOGIC = ["text", "platform", "diag", "settings", "engine", "firmwarefolder", "webupdate", "wizard", "pages"]
 
 # folder: (folders it may include from, Qt it may use: None, "core" or "widgets")
 RULES = {
+    "text": ([], None),
     "platform": ([], None),
     "platform/qt": (["platform"], "core"),
     "diag": (["platform"], None),
@@ -35,6 +36,9 @@ RULES = {
     "pages/window": (LOGIC + ["platform/qt", "platform/window", "wizard/window", "webupdate/window"], "widgets"),
 }
 RULES["app"] = (list(RULES), "widgets")  # the program itself may use everything
+for used, _ in RULES.values():  # the text helpers are for everybody
+    if "text" not in used:
+        used.append("text")
 
 POSIX_HEADERS = re.compile(r"#include <(unistd|fcntl|poll|termios|signal|dirent|pwd|grp|spawn|pthread|"
                            r"sys/[a-z_]+|netinet/[a-z_]+|arpa/[a-z_]+)\.h>")

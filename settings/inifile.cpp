@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "platform/files.h"
-#include "settings/text.h"
+#include "text/text.h"
 
 namespace {
 

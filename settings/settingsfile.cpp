@@ -1,7 +1,7 @@
 #include "settings/settingsfile.h"
 
 #include "settings/inifile.h"
-#include "settings/text.h"
+#include "text/text.h"
 #include "settings/updatelocation.h"
 
 namespace {

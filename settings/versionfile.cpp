@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "settings/inifile.h"
-#include "settings/numbers.h"
+#include "text/numbers.h"
 
 namespace {
 

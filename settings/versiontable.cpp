@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "settings/text.h"
+#include "text/text.h"
 
 const VersionRow* VersionTable::lookup(const std::string& csum) const {
   const std::string key = upperCase(csum);

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <limits>
 
-#include "settings/numbers.h"
+#include "text/numbers.h"
 #include "settings/versionfile.h"
 #include "webupdate/httpclass.h"
 

@@ -5,8 +5,8 @@
 
 #include "firmwarefolder/firmwarefolder.h"
 #include "platform/filetimes.h"
-#include "settings/numbers.h"
-#include "settings/text.h"
+#include "text/numbers.h"
+#include "text/text.h"
 
 namespace fs = std::filesystem;
 

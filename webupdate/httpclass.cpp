@@ -10,8 +10,8 @@
 #include "diag/tracefile.h"
 #include "platform/host.h"
 #include "platform/prompter.h"
-#include "settings/hexpad.h"
-#include "settings/text.h"
+#include "text/hexpad.h"
+#include "text/text.h"
 
 namespace {
 

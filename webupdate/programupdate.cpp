@@ -7,8 +7,8 @@
 #include "platform/files.h"
 #include "platform/filetimes.h"
 #include "platform/process.h"
-#include "settings/numbers.h"
-#include "settings/text.h"
+#include "text/numbers.h"
+#include "text/text.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "settings/numbers.h"
+#include "text/numbers.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "engine/operationcontrol.h"
 #include "engine/programmer.h"
 #include "platform/progressview.h"
-#include "settings/hexpad.h"
+#include "text/hexpad.h"
 #include "support/virtualhost.h"
 #include "tools/hcsim/simulatedhandcontrol.h"
 

@@ -9,7 +9,7 @@
 #include "engine/history.h"
 #include "engine/operationcontrol.h"
 #include "programmingfixture.h"
-#include "settings/hexpad.h"
+#include "text/hexpad.h"
 #include "support/scratchfolder.h"
 
 namespace {

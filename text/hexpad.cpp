@@ -1,4 +1,4 @@
-#include "settings/hexpad.h"
+#include "text/hexpad.h"
 
 std::string HexPad(uint32_t value, int width) {
   static const char kDigits[] = "0123456789ABCDEF";

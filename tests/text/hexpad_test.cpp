@@ -1,4 +1,4 @@
-#include "settings/hexpad.h"
+#include "text/hexpad.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "settings/numbers.h"
+#include "text/numbers.h"
 
 #include <cstdint>
 #include <limits>

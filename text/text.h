@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-// Text rules shared by the settings files. Text is single-byte ISO-8859-1: one byte, one character.
+// Text rules shared by every layer. Text is single-byte ISO-8859-1: one byte, one character.
 
 // `text` in upper case: ASCII letters and the accented Latin-1 letters.
 std::string upperCase(std::string text);

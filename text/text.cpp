@@ -1,4 +1,4 @@
-#include "settings/text.h"
+#include "text/text.h"
 
 std::string upperCase(std::string text) {
   for (char& c : text) {
