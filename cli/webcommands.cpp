@@ -81,12 +81,12 @@ void printFiles(Console& console, const std::vector<WebFileEntry>& files) {
 
 // The entry the user means by `name`: its Name, with or without ".bin", the exact letters first.
 std::optional<size_t> findEntry(const std::vector<WebFileEntry>& files, std::string name) {
-  if (name.size() > 4 && upperCase(name.substr(name.size() - 4)) == ".BIN") name.resize(name.size() - 4);
+  if (name.size() > 4 && endsWithIgnoringCase(name, ".bin")) name.resize(name.size() - 4);
   for (size_t i = 0; i < files.size(); ++i) {
     if (files[i].Name == name) return i;
   }
   for (size_t i = 0; i < files.size(); ++i) {
-    if (upperCase(files[i].Name) == upperCase(name)) return i;
+    if (sameIgnoringCase(files[i].Name, name)) return i;
   }
   return {};
 }

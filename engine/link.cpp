@@ -22,20 +22,6 @@ int64_t lineMs(int64_t bytes) {
   return (bytes * kBitsPerByte * 1000 + HandControlLink::kBaudRate - 1) / HandControlLink::kBaudRate;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// The byte written as two hex digits at `text[at]`; -1 when they are not hex digits.
-int hexByte(const std::string& text, size_t at) {
-  const int high = hexDigit(text[at]);
-  const int low = hexDigit(text[at + 1]);
-  return high < 0 || low < 0 ? -1 : high * 16 + low;
-}
-
 }  // namespace
 
 HandControlLink::HandControlLink(SerialPort& port, Host& host, Prompter& prompter)
@@ -211,7 +197,7 @@ bool HandControlLink::ReadBlockData(uint32_t address, Block& data, bool selectPa
     return false;
   Block bytes{};
   for (size_t i = 0; i < bytes.size(); ++i) {
-    const int value = hexByte(reply, 2 * i);
+    const int value = ReadHexByte(reply, 2 * i);
     if (value < 0) return false;
     bytes[i] = static_cast<uint8_t>(value);
   }
@@ -223,7 +209,7 @@ bool HandControlLink::ReadBlockSum(uint32_t address, int& sum, bool selectPage) 
   if (selectPage && !this->selectPage(pageOf(address))) return false;
   std::string reply;
   if (!SendCommand("@@8" + HexPad(offsetOf(address), 4) + "01XX", 2, 5000, 3, reply)) return false;
-  const int value = hexByte(reply, 0);
+  const int value = ReadHexByte(reply, 0);
   if (value < 0) return false;
   sum = value;
   return true;

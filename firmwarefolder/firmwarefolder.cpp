@@ -13,9 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool endsInBin(const std::string& name) {
-  return name.size() >= 4 && upperCase(name.substr(name.size() - 4)) == ".BIN";
-}
+bool endsInBin(const std::string& name) { return endsWithIgnoringCase(name, ".bin"); }
 
 // The firmware files of `folder` as the system lists them: ordinary files whose names end in
 // ".bin" in any letter case; a leading dot hides a file, as the firmware page sees it too.
@@ -46,7 +44,8 @@ std::vector<std::string> firmwareFilePaths(const std::string& folder) {
 
 std::vector<std::string> firmwareFileNames(const std::string& folder) {
   std::vector<std::string> names;
-  for (const fs::directory_entry& file : firmwareFilesOf(folder)) names.push_back(file.path().filename().string());
+  for (const fs::directory_entry& file : firmwareFilesOf(folder))
+    names.push_back(file.path().filename().string());
   return names;
 }
 
@@ -58,9 +57,8 @@ std::vector<std::string> listFirmwareFiles(const std::string& folder) {
 }
 
 int findFirmwareFile(const std::vector<std::string>& names, const std::string& name) {
-  const std::string wanted = upperCase(name);
   for (size_t i = 0; i < names.size(); ++i) {
-    if (upperCase(names[i]) == wanted) return static_cast<int>(i);
+    if (sameIgnoringCase(names[i], name)) return static_cast<int>(i);
   }
   return -1;
 }
@@ -89,9 +87,9 @@ std::string descriptionFileText(const std::string& path) {
 
 std::vector<std::string> localFirmwareFiles(const std::string& folder, const std::string& name) {
   std::vector<std::string> paths;
-  const std::string wanted = upperCase(name + ".bin");
+  const std::string wanted = name + ".bin";
   for (const fs::directory_entry& file : firmwareFilesOf(folder)) {
-    if (upperCase(file.path().filename().string()) == wanted) paths.push_back(file.path().string());
+    if (sameIgnoringCase(file.path().filename().string(), wanted)) paths.push_back(file.path().string());
   }
   return paths;
 }

@@ -21,9 +21,8 @@ PortList buildPortList(const std::vector<PortListEntry>& existing, const std::st
     if (list.entries.back().name != port.name) list.entries.push_back(port);
   }
   if (savedPort.empty()) return list;
-  const std::string wanted = upperCase(savedPort);
   for (size_t i = 1; i < list.entries.size(); ++i) {
-    if (upperCase(list.entries[i].name) == wanted) {
+    if (sameIgnoringCase(list.entries[i].name, savedPort)) {
       list.selected = static_cast<int>(i);
       break;
     }

@@ -30,7 +30,7 @@ RULES = {
     "pages": (["engine", "firmwarefolder", "settings", "diag", "platform"], None),
     "cli": (LOGIC + ["platform/qt"], "core"),
     "platform/window": (["platform"], "widgets"),
-    "wizard/window": (["wizard", "settings", "platform"], "widgets"),
+    "wizard/window": (["wizard", "settings", "platform", "platform/window"], "widgets"),
     "webupdate/window": (["webupdate", "firmwarefolder", "settings", "diag", "platform", "platform/qt",
                           "platform/window"], "widgets"),
     "pages/window": (LOGIC + ["platform/qt", "platform/window", "wizard/window", "webupdate/window"], "widgets"),

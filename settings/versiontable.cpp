@@ -6,9 +6,8 @@
 #include "text/text.h"
 
 const VersionRow* VersionTable::lookup(const std::string& csum) const {
-  const std::string key = upperCase(csum);
   for (const VersionRow& row : gVersions)
-    if (upperCase(row.Csum) == key) return &row;
+    if (sameIgnoringCase(row.Csum, csum)) return &row;
   return nullptr;
 }
 

@@ -1,14 +1,33 @@
 #include "text/text.h"
 
+namespace {
+
+char upperCaseOf(char c) {
+  const unsigned char code = static_cast<unsigned char>(c);
+  // Latin-1 keeps its small accented letters 0x20 above the capitals, except for the division
+  // sign (0xF7) and y with diaeresis (0xFF), whose capital is not in the set.
+  if ((code >= 'a' && code <= 'z') || (code >= 0xE0 && code <= 0xFE && code != 0xF7))
+    return static_cast<char>(code - 0x20);
+  return c;
+}
+
+}  // namespace
+
 std::string upperCase(std::string text) {
-  for (char& c : text) {
-    const unsigned char code = static_cast<unsigned char>(c);
-    // Latin-1 keeps its small accented letters 0x20 above the capitals, except for the division
-    // sign (0xF7) and y with diaeresis (0xFF), whose capital is not in the set.
-    if ((code >= 'a' && code <= 'z') || (code >= 0xE0 && code <= 0xFE && code != 0xF7))
-      c = static_cast<char>(code - 0x20);
-  }
+  for (char& c : text) c = upperCaseOf(c);
   return text;
+}
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (upperCaseOf(a[i]) != upperCaseOf(b[i])) return false;
+  }
+  return true;
+}
+
+bool endsWithIgnoringCase(std::string_view text, std::string_view ending) {
+  return text.size() >= ending.size() && sameIgnoringCase(text.substr(text.size() - ending.size()), ending);
 }
 
 std::string_view trimSpaces(std::string_view text) {

@@ -1,11 +1,11 @@
 #include "webupdate/catalogue.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 
-#include "text/numbers.h"
 #include "settings/versionfile.h"
+#include "text/numbers.h"
+#include "text/text.h"
 #include "webupdate/httpclass.h"
 
 namespace {
@@ -13,13 +13,6 @@ namespace {
 // Characters that mean something to /bin/sh or to the Windows command interpreter (or, for ":",
 // to Windows paths). A catalogue name reaches both through the self-update script.
 constexpr std::string_view kShellCharacters = "$`&|;<>()^%!*?[]{}~#':=";
-
-std::string_view trimSpaces(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
 
 std::vector<std::string> splitAt(std::string_view text, std::string_view separator) {
   std::vector<std::string> pieces;
@@ -114,17 +107,11 @@ Catalogue parseCatalogue(std::string_view text) {
 
 namespace {
 
-bool sameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
 bool isOwnDataFile(const std::string& name, const std::string& programBaseName) {
   for (const std::string& own :
        {programBaseName + ".ini", programBaseName + ".ver", std::string("debugexe.txt"),
         std::string("WebUpdate.sh"), std::string("WebUpdate.bat")}) {
-    if (sameLetters(name, own)) return true;
+    if (sameIgnoringCase(name, own)) return true;
   }
   return false;
 }
@@ -136,7 +123,7 @@ void refuseOwnDataFiles(Catalogue& catalogue, const std::string& programBaseName
                 [&](const ProgramFileEntry& entry) { return isOwnDataFile(entry.Name, programBaseName); });
   // A firmware file named ".txt" would be overwritten by its own description.
   std::erase_if(catalogue.webFiles, [&](const WebFileEntry& entry) {
-    return isOwnDataFile(entry.Name + "." + entry.Ext, programBaseName) || sameLetters(entry.Ext, "txt");
+    return isOwnDataFile(entry.Name + "." + entry.Ext, programBaseName) || sameIgnoringCase(entry.Ext, "txt");
   });
 }
 

@@ -14,10 +14,9 @@ void ScanLocalFiles(std::vector<WebFileEntry>& entries, const std::string& folde
   for (const std::string& path : firmwareFilePaths(folder)) {
     const std::string fileName = fs::path(path).filename().string();
     const std::string base = fileName.substr(0, fileName.size() - 4);  // without ".bin"
-    const std::string wanted = upperCase(base);
     bool matched = false;
     for (WebFileEntry& entry : entries) {
-      if (upperCase(entry.Name) == wanted) {
+      if (sameIgnoringCase(entry.Name, base)) {
         entry.Local = true;
         matched = true;
         break;
@@ -64,4 +63,3 @@ bool Touch(const std::string& path, const std::string& date) {
   return setModifiedToLocalMidnight(path, static_cast<int>(year), static_cast<int>(month),
                                     static_cast<int>(day));
 }
-

@@ -27,8 +27,6 @@ const char kUnauthorisedMessage[] =
     "User is Unauthorised!\r\n"
     "See Help for more details.";
 
-bool sameName(const std::string& a, const std::string& b) { return upperCase(a) == upperCase(b); }
-
 bool isSafeCharacter(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -79,7 +77,7 @@ HTTPClass::~HTTPClass() { CloseHTTP(); }
 
 int HTTPClass::fieldIndex(const std::string& Name) const {
   for (size_t i = 0; i < m_fields.size(); ++i)
-    if (sameName(m_fields[i].first, Name)) return static_cast<int>(i);
+    if (sameIgnoringCase(m_fields[i].first, Name)) return static_cast<int>(i);
   return -1;
 }
 

@@ -12,10 +12,6 @@
 
 namespace {
 
-std::string lastFourUpper(const std::string& name) {
-  return upperCase(name.size() >= 4 ? name.substr(name.size() - 4) : name);
-}
-
 int versionPart(const std::string& stamp, size_t& start) {
   if (start > stamp.size()) return 0;
   size_t end = stamp.find('.', start);
@@ -29,13 +25,13 @@ int versionPart(const std::string& stamp, size_t& start) {
 
 bool isProgramExecutable(const std::string& name, const std::string& ownName) {
   if (updateScriptKind() == UpdateScriptKind::Batch) {
-    return lastFourUpper(name) == ".EXE" || (!ownName.empty() && name == ownName);
+    return endsWithIgnoringCase(name, ".exe") || (!ownName.empty() && name == ownName);
   }
-  return !ownName.empty() && upperCase(name) == upperCase(ownName);
+  return !ownName.empty() && sameIgnoringCase(name, ownName);
 }
 
 bool isForeignExecutable(const std::string& name, const std::string& ownName) {
-  return updateScriptKind() == UpdateScriptKind::Shell && lastFourUpper(name) == ".EXE" &&
+  return updateScriptKind() == UpdateScriptKind::Shell && endsWithIgnoringCase(name, ".exe") &&
          !isProgramExecutable(name, ownName);
 }
 
@@ -70,7 +66,7 @@ std::string programUpdateOffer(const std::vector<ProgramFileEntry>& files, const
   std::string text = "A newer version of this program is available.\r\n\r\n";
   for (const ProgramFileEntry& file : files) {
     if (!file.Update) continue;
-    const bool versioned = isProgramExecutable(file.Name, ownName) || lastFourUpper(file.Name) == ".DLL";
+    const bool versioned = isProgramExecutable(file.Name, ownName) || endsWithIgnoringCase(file.Name, ".dll");
     text += file.Name + (versioned ? "  v" : "   ") + file.Stamp + "\r\n";
   }
   return text + "\r\nDo you wish to download and install?";

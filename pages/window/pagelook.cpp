@@ -78,19 +78,10 @@ void fitTextToLabel(QLabel* label) {
   }
 }
 
-QString shownText(const std::string& text) {
-  QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-  shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return shown;
-}
-
 void showText(QPlainTextEdit* box, const std::string& text) {
   box->setPlainText(shownText(text));
   box->repaint();
 }
-
-QString fileNameText(const std::string& name) { return QFile::decodeName(name.c_str()); }
 
 void showStatusReport(QPlainTextEdit* box, const std::string& report, const std::string& fileName) {
   QString shown = shownText(report);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <string>
 
+#include "platform/window/qttext.h"
+
 class QLabel;
 class QPushButton;
 class QPlainTextEdit;
@@ -32,16 +34,9 @@ QLabel* makeWhiteLabel(QWidget* page, const QRect& geometry);
 // height: fonts differ from desktop to desktop, and the page's size is fixed.
 void fitTextToLabel(QLabel* label);
 
-// Single-byte text with CR LF (or CR) line ends as Qt shows it, with LF line ends.
-QString shownText(const std::string& text);
-
 // Shows `text` (single-byte text with CR LF line ends) in `box` and repaints it at once, so it
 // is seen before the work that follows.
 void showText(QPlainTextEdit* box, const std::string& text);
-
-// A file name as the file system holds it (the locale's encoding), as the user sees it: the one
-// decoding for the firmware list, the status report and the program page.
-QString fileNameText(const std::string& name);
 
 // Shows the status report `report` in `box`: its "File: " line names `fileName` in the file
 // names' decoding, the rest is single-byte text like any other.

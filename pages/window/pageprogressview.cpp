@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/programmer.h"
+#include "platform/window/qttext.h"
 #include "wizard/wizard.h"
 
 PageProgressView::PageProgressView(QLabel& label, QProgressBar& bar, QLabel& remaining, CWizard& wizard,
@@ -19,7 +20,7 @@ PageProgressView::PageProgressView(QLabel& label, QProgressBar& bar, QLabel& rem
 
 void PageProgressView::setProgressText(const std::string& text) {
   m_text = text;
-  m_label.setText(QString::fromLatin1(text.c_str()));
+  m_label.setText(latin1Text(text));
   m_label.repaint();
 }
 

@@ -11,6 +11,7 @@
 #include "engine/programmer.h"
 #include "pages/window/pagelook.h"
 #include "platform/qt/qtserialport.h"
+#include "platform/window/qttext.h"
 #include "wizard/wizard.h"
 
 std::vector<PortListEntry> systemSerialPorts() {
@@ -57,11 +58,11 @@ void Step2::fillPortList() { showPortList(m_programmer.settings.gComPort); }
 void Step2::showPortList(const std::string& selected) {
   const PortList list = buildPortList(m_lister ? m_lister() : std::vector<PortListEntry>{}, selected);
   QStringList texts;
-  for (const PortListEntry& entry : list.entries) texts << QString::fromLocal8Bit(entry.text.c_str());
+  for (const PortListEntry& entry : list.entries) texts << fileNameText(entry.text);
   if (texts == shownTexts() && m_ports->currentIndex() == list.selected) return;
   m_ports->clear();
   for (const PortListEntry& entry : list.entries) {
-    m_ports->addItem(QString::fromLocal8Bit(entry.text.c_str()), QString::fromLatin1(entry.name.c_str()));
+    m_ports->addItem(fileNameText(entry.text), QString::fromLatin1(entry.name.c_str()));
   }
   m_ports->setCurrentIndex(list.selected);
 }
@@ -97,7 +98,7 @@ void Step2::leaveForward(CWizard& wizard, bool& cancel) {
     m_programmer.settings.gComPort.clear();
     return;
   }
-  m_programmer.settings.gComPort = m_ports->itemData(index).toString().toLatin1().toStdString();
+  m_programmer.settings.gComPort = latin1String(m_ports->itemData(index).toString());
   wizard.SetFrozen(true);
   const bool opened = OpenCommPort(m_programmer);
   if (opened) RefreshHCStatus(m_programmer);

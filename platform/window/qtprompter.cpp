@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 
+#include "platform/window/qttext.h"
+
 namespace {
 
 QMessageBox::Icon toQt(PromptIcon icon) {
@@ -83,8 +85,8 @@ PromptAnswer fromQt(int button, PromptButtons buttons) {
 class MessageBox : public QMessageBox {
  public:
   MessageBox(const Prompt& prompt, QWidget* parent)
-      : QMessageBox(toQt(prompt.icon), QString::fromLatin1(prompt.title.c_str()),
-                    QString::fromLatin1(prompt.text.c_str()), toQt(prompt.buttons), parent),
+      : QMessageBox(toQt(prompt.icon), latin1Text(prompt.title), latin1Text(prompt.text),
+                    toQt(prompt.buttons), parent),
         m_mustAnswer(prompt.buttons == PromptButtons::YesNo) {
     setDefaultButton(toQt(prompt.defaultButton));
   }

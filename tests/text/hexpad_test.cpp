@@ -28,4 +28,19 @@ TEST(HexPad, PadsCutsAndWritesUpperCase) {
   for (const HexPadCase& c : cases) EXPECT_EQ(HexPad(c.value, c.width), c.expected) << c.name;
 }
 
+TEST(ReadHexByte, ReadsEitherCaseAndRefusesWhatIsNotTwoDigits) {
+  struct Row {
+    const char* name;
+    const char* text;
+    size_t at;
+    int expected;
+  };
+  const Row rows[] = {
+      {"upper case", "AB", 0, 0xAB},    {"lower case", "ab", 0, 0xAB}, {"digits", "09", 0, 0x09},
+      {"second pair", "00FF", 2, 0xFF}, {"not hex", "G0", 0, -1},      {"space", " 1", 0, -1},
+      {"one digit left", "ABC", 2, -1}, {"past the end", "AB", 4, -1},
+  };
+  for (const Row& row : rows) EXPECT_EQ(ReadHexByte(row.text, row.at), row.expected) << row.name;
+}
+
 }  // namespace

@@ -17,21 +17,13 @@
 #include "platform/host.h"
 #include "platform/prompter.h"
 #include "platform/window/helpviewer.h"
+#include "platform/window/qttext.h"
 
 namespace {
 
 constexpr int kBarSteps = 1000;
 const QColor kLocalColour(255, 255, 255);
 const QColor kRemoteColour(255, 192, 128);  // light orange
-
-QString fromText(const std::string& text) {
-  return QString::fromLatin1(text.data(), static_cast<int>(text.size()));
-}
-
-// A description's CR LF line ends as the text box shows them.
-QString shownText(const std::string& text) {
-  return fromText(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
 
 // The hourglass while the window works.
 class WaitCursor {
@@ -98,7 +90,7 @@ bool frmWebUpdate::Form_Load() {
   const AppSettings& settings = m_session.context().settings;
   if (settings.gURL != settings.gDefaultURL) {
     setWindowTitle(
-        fromText(" Web Updates [" + settings.DomainName + settings.DomainPath + settings.DomainDir + "]"));
+        latin1Text(" Web Updates [" + settings.DomainName + settings.DomainPath + settings.DomainDir + "]"));
   }
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->geometry();
@@ -165,7 +157,8 @@ void frmWebUpdate::FillGrid() {
   m_grid->setRowCount(static_cast<int>(files.size()));
   for (int row = 0; row < m_grid->rowCount(); ++row) {
     const WebFileEntry& entry = files[static_cast<size_t>(row)];
-    const QStringList cells = {fromText(entry.Name), fromText(entry.Date), QString::number(entry.Size),
+    const QStringList cells = {entry.Online ? latin1Text(entry.Name) : fileNameText(entry.Name),
+                               latin1Text(entry.Date), QString::number(entry.Size),
                                entry.Local ? "Local" : "Remote"};
     for (int column = 0; column < 4; ++column) {
       auto* item = new QTableWidgetItem(cells[column]);
@@ -252,7 +245,7 @@ void frmWebUpdate::cmdRemove_Click() {
 }
 
 void frmWebUpdate::setProgressText(const std::string& text) {
-  m_pacifier->setText(fromText(text));
+  m_pacifier->setText(latin1Text(text));
   m_pacifier->repaint();
 }
 

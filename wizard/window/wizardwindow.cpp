@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "platform/window/qttext.h"
+
 namespace {
 
 // The window manager's border and caption around the client area, as the frame's outer size
@@ -19,10 +21,6 @@ constexpr int kExtraWidth = 2 * kBorder;
 constexpr int kExtraHeight = kCaptionHeight + 2 * kBorder;
 
 QWidget* widgetOf(IWizardPage& page) { return dynamic_cast<QWidget*>(&page); }
-
-QString latin1(const std::string& text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
@@ -145,11 +143,11 @@ void WizardWindow::setDefaultButton(WizardButton button, bool isDefault) {
 }
 
 std::string WizardWindow::buttonCaption(WizardButton button) const {
-  return buttonWidget(button)->text().toLatin1().toStdString();
+  return latin1String(buttonWidget(button)->text());
 }
 
 void WizardWindow::setButtonCaption(WizardButton button, const std::string& caption) {
-  buttonWidget(button)->setText(latin1(caption));
+  buttonWidget(button)->setText(latin1Text(caption));
 }
 
 PixelSize WizardWindow::buttonSize(WizardButton button) const {
@@ -277,9 +275,9 @@ void WizardWindow::setBusyPointer(bool busy) {
   }
 }
 
-std::string WizardWindow::caption() const { return windowTitle().toLatin1().toStdString(); }
+std::string WizardWindow::caption() const { return latin1String(windowTitle()); }
 
-void WizardWindow::setCaption(const std::string& caption) { setWindowTitle(latin1(caption)); }
+void WizardWindow::setCaption(const std::string& caption) { setWindowTitle(latin1Text(caption)); }
 
 void WizardWindow::loadWindow() { ensurePolished(); }
 
