@@ -34,23 +34,29 @@ void whileShown(const std::function<void(frmHCerror&)>& inspect,
   });
 }
 
-TEST(frmHCerror, LooksAsDesigned) {
+// What a user would notice: the whole instruction can be read, nothing covers anything else, and
+// the button is inside the window.
+TEST(frmHCerror, EveryLineCanBeReadAndNothingOverlaps) {
   frmHCerror window;
+  window.show();
   EXPECT_EQ(window.windowTitle(), "Hand Control not in programming mode");
-  EXPECT_EQ(window.size(), QSize(584, 243));
-  EXPECT_EQ(window.palette().color(QPalette::Window), QColor(128, 128, 128));
+  QLabel* text = window.lblText();
+  EXPECT_EQ(text->text(), kShownText);
+  const QRect needed =
+      text->fontMetrics().boundingRect(text->contentsRect(), int(text->alignment()), text->text());
+  EXPECT_LE(needed.height(), text->contentsRect().height()) << "lines cut off at the bottom";
+  EXPECT_LE(needed.width(), text->contentsRect().width()) << "lines cut off at the side";
 
-  EXPECT_EQ(window.lblText()->text(), kShownText);
-  EXPECT_EQ(window.lblText()->palette().color(QPalette::WindowText), QColor(224, 224, 224));
-  EXPECT_EQ(window.lblText()->font().family(), "Arial");
-  EXPECT_LE(window.lblText()->font().pointSizeF(), 10.5);
-  EXPECT_GE(window.lblText()->x(), window.Picture1()->width() - 10) << "text right of the picture";
-
+  const QRect picture = window.Picture1()->geometry(), label = text->geometry(),
+              button = window.cmdOk()->geometry();
+  EXPECT_FALSE(picture.intersects(label));
+  EXPECT_FALSE(label.intersects(button));
+  EXPECT_FALSE(picture.intersects(button));
+  EXPECT_TRUE(window.rect().contains(button)) << "the button is whole";
+  EXPECT_TRUE(window.rect().contains(label));
   EXPECT_EQ(window.cmdOk()->text(), "Next");
-  EXPECT_GT(window.cmdOk()->x(), window.width() / 2);
-  EXPECT_GT(window.cmdOk()->y(), window.height() / 2);
-  EXPECT_LE(window.cmdOk()->geometry().right(), window.width());
-  EXPECT_LE(window.cmdOk()->geometry().bottom(), window.height());
+  EXPECT_GE(window.cmdOk()->width(), window.cmdOk()->sizeHint().width()) << "its caption is whole";
+  window.close();
 }
 
 TEST(frmHCerror, PictureIsAHandControlNotABlank) {
