@@ -22,7 +22,7 @@
 #include "bench/phasemeter.h"
 #include "bench/referenceclient.h"
 #include "engine/commport.h"
-#include "engine/hcsimprocess.h"
+#include "support/hcsimprocess.h"
 #include "engine/link.h"
 #include "engine/programmer.h"
 #include "engine/programming.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/firmwareimage.h"
-#include "engine/hcsimprocess.h"
+#include "support/hcsimprocess.h"
 #include "engine/link.h"
 #include "platform/qt/qthost.h"
 #include "platform/qt/qtserialport.h"

@@ -19,7 +19,7 @@
 #include "bench/benchsupport.h"
 #include "engine/commport.h"
 #include "engine/firmwareimage.h"
-#include "engine/hcsimprocess.h"
+#include "support/hcsimprocess.h"
 #include "engine/link.h"
 #include "engine/programmer.h"
 #include "engine/programming.h"

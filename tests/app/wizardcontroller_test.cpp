@@ -4,17 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include "diag/tracefile.h"
 #include "engine/programmer.h"
 #include "pages/window/step1.h"
+#include "support/scratchfolder.h"
 #include "support/scriptedprompter.h"
-#include "wizard/wizard.h"
 #include "wizard/window/wizardwindow.h"
+#include "wizard/wizard.h"
 
 namespace {
 
@@ -37,7 +38,6 @@ void pressAndRelease(QWidget* to, int key) {
 // The program as main() builds it, with four pages, a scripted prompter and a trace folder of its own.
 struct RunningWizard {
   RunningWizard() {
-    EXPECT_TRUE(folder.isValid());
     const std::vector<PageRegistration> pages = {
         {"One", [](IWizardController& c) { return std::make_unique<Step1>(c); }},
         {"Two", [](IWizardController& c) { return std::make_unique<BlankPage>(c); }},
@@ -47,7 +47,7 @@ struct RunningWizard {
     ControllerServices services;
     services.showHelp = [this](const std::string& topic) { helpTopics.push_back(topic); };
     services.appShutdown = [this] { ++shutdowns; };
-    services.traceFolder = folder.path().toStdString();
+    services.traceFolder = folder.folder().string();
     controller = std::make_unique<CWizardController>(state, prompter, trace, pages, std::move(services));
     controller->window().setEndProgram([this] { ++ends; });
   }
@@ -55,7 +55,7 @@ struct RunningWizard {
 
   CWizard& wizard() { return controller->WizardHandle(); }
   QPushButton* button(WizardButton which) { return controller->window().buttonWidget(which); }
-  QString tracePath() const { return folder.filePath(QStringLiteral("debugexe.txt")); }
+  QString tracePath() const { return QString::fromStdString(folder.path("debugexe.txt")); }
   // True while the trace file still takes lines.
   bool traceOpen() {
     trace.SetDebugEnabled(true);
@@ -64,7 +64,7 @@ struct RunningWizard {
     return QFileInfo(tracePath()).size() > before;
   }
 
-  QTemporaryDir folder;
+  ScratchFolder folder{"controller"};
   Programmer state;
   ScriptedPrompter prompter{"Pylorn"};
   TraceFile trace;

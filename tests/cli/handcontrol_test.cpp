@@ -10,7 +10,7 @@
 
 #include "cli/console.h"
 #include "cliprocess.h"
-#include "engine/hcsimprocess.h"
+#include "support/hcsimprocess.h"
 #include "engine/link.h"
 #include "pages/window/hcerror.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "cliprocess.h"
-#include "engine/hcsimprocess.h"
+#include "support/hcsimprocess.h"
 
 namespace {
 

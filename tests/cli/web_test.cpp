@@ -8,7 +8,8 @@
 #include <iterator>
 
 #include "cliprocess.h"
-#include "webupdate/localserver.h"
+#include "support/localserver.h"
+#include "support/scratchfolder.h"
 
 namespace {
 
@@ -36,25 +37,25 @@ class CliWeb : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(std::filesystem::exists(CliProcess::program())) << "build the pylorn-cli target first";
-    writeFile(server.file("list.txt"), kCatalogue);
-    writeFile(server.file("GT-406.bin"), std::string(3000, 'G'));
-    writeFile(server.file("HC-210.bin"), std::string(2000, 'H'));
-    writeFile(program.file("mine.bin"), std::string(1000, 'M'));
-    writeFile(program.file("Pylorn.ver"), "[VERSIONS]\r\n   Version      = A,OLD,9999,0,01\r\n");
+    writeFile(server.path("list.txt"), kCatalogue);
+    writeFile(server.path("GT-406.bin"), std::string(3000, 'G'));
+    writeFile(server.path("HC-210.bin"), std::string(2000, 'H'));
+    writeFile(program.path("mine.bin"), std::string(1000, 'M'));
+    writeFile(program.path("Pylorn.ver"), "[VERSIONS]\r\n   Version      = A,OLD,9999,0,01\r\n");
     ASSERT_TRUE(http.started());
     useServer(http.address());
   }
   void useServer(const std::string& address) {
-    writeFile(program.file("Pylorn.ini"),
+    writeFile(program.path("Pylorn.ini"),
               "[PYLORN]\r\n   URL            = " + address + "/files/list.txt\r\n");
   }
   CliRun run(std::vector<std::string> args) const {
-    args.insert(args.end(), {"--folder", program.path()});
+    args.insert(args.end(), {"--folder", program.folder().string()});
     return CliRun(args);
   }
 
-  TempFolder server, program;
-  LocalServer http{server.path()};
+  ScratchFolder server, program;
+  LocalServer http{server.folder().string()};
 };
 
 // "yyyy-mm-dd" of a file's modification time, in local time.
@@ -75,8 +76,8 @@ TEST_F(CliWeb, CatalogueListsRemoteAndLocalFilesAndRefreshesTheVersionTable) {
             "GT-406    2024-03-01  3000  Remote\n"
             "HC-210    2024-05-01  2000  Remote\n"
             "mine      " +
-                modifiedDate(program.file("mine.bin")) + "  1000  Local\n");
-  EXPECT_EQ(readFile(program.file("Pylorn.ver")),
+                modifiedDate(program.path("mine.bin")) + "  1000  Local\n");
+  EXPECT_EQ(readFile(program.path("Pylorn.ver")),
             "[VERSIONS]\r\n"
             "   Version      = A,GT,1234,4,06\r\n"
             "   Version      = I,GT,1111,1,00\r\n"
@@ -89,11 +90,11 @@ TEST_F(CliWeb, DownloadWritesFileAndDescriptionDatedByTheCatalogue) {
   EXPECT_NE(downloaded.output().find("Downloading GT-406.bin : 100%"), std::string::npos)
       << downloaded.output();
   EXPECT_NE(downloaded.output().find("Download Complete\n"), std::string::npos);
-  EXPECT_EQ(readFile(program.file("GT-406.bin")), std::string(3000, 'G'));
-  EXPECT_EQ(readFile(program.file("GT-406.txt")), "GT firmware 4.06\r\nFaster slewing\r\n");
+  EXPECT_EQ(readFile(program.path("GT-406.bin")), std::string(3000, 'G'));
+  EXPECT_EQ(readFile(program.path("GT-406.txt")), "GT firmware 4.06\r\nFaster slewing\r\n");
 
   struct stat status {};
-  ASSERT_EQ(::stat(program.file("GT-406.bin").c_str(), &status), 0);
+  ASSERT_EQ(::stat(program.path("GT-406.bin").c_str(), &status), 0);
   std::tm midnight{};
   midnight.tm_year = 2024 - 1900;
   midnight.tm_mon = 2;
@@ -130,16 +131,16 @@ TEST_F(CliWeb, UnreachableServerEndsWithExit4AndKeepsTheVersionTable) {
     EXPECT_EQ(failed.exitCode, 4);
     EXPECT_EQ(failed.errors(), message);
   }
-  EXPECT_EQ(readFile(program.file("Pylorn.ver")), "[VERSIONS]\r\n   Version      = A,OLD,9999,0,01\r\n");
+  EXPECT_EQ(readFile(program.path("Pylorn.ver")), "[VERSIONS]\r\n   Version      = A,OLD,9999,0,01\r\n");
 }
 
 // A catalogue that did not arrive whole changes nothing and ends with exit 4 and the reason.
 TEST_F(CliWeb, ACatalogueThatDidNotArriveWholeEndsWithExit4AndKeepsTheVersionTable) {
   std::string rows;
   for (int i = 0; i < 3000; ++i) rows += "@F" + std::to_string(i) + ".bin,2020-01-01,3000,A,GT,1A2B,4,06\r\n";
-  writeFile(server.file("cut.txt.cut"), rows);
-  writeFile(server.file("gone.txt.404"), "Not here\r\n@Only.bin,2020-01-01,1,A,GT,0BAD,1,1\r\n");
-  writeFile(server.file("fault.txt.500"), "@Only.bin,2020-01-01,1,A,GT,0BAD,1,1\r\n");
+  writeFile(server.path("cut.txt.cut"), rows);
+  writeFile(server.path("gone.txt.404"), "Not here\r\n@Only.bin,2020-01-01,1,A,GT,0BAD,1,1\r\n");
+  writeFile(server.path("fault.txt.500"), "@Only.bin,2020-01-01,1,A,GT,0BAD,1,1\r\n");
   struct Row {
     const char* url;
     const char* reason;
@@ -150,23 +151,23 @@ TEST_F(CliWeb, ACatalogueThatDidNotArriveWholeEndsWithExit4AndKeepsTheVersionTab
                        {"/loop", "the server answered 302"}};
   for (const Row& row : rows_) {
     SCOPED_TRACE(row.url);
-    writeFile(program.file("Pylorn.ini"),
+    writeFile(program.path("Pylorn.ini"),
               "[PYLORN]\r\n   URL            = " + http.address() + row.url + "\r\n");
     const CliRun failed = run({"catalogue"});
     EXPECT_EQ(failed.exitCode, 4);
     EXPECT_NE(failed.errors().find(std::string("did not arrive whole (") + row.reason + ")"),
               std::string::npos)
         << failed.errors();
-    EXPECT_EQ(readFile(program.file("Pylorn.ver")), "[VERSIONS]\r\n   Version      = A,OLD,9999,0,01\r\n");
+    EXPECT_EQ(readFile(program.path("Pylorn.ver")), "[VERSIONS]\r\n   Version      = A,OLD,9999,0,01\r\n");
   }
 }
 
 TEST_F(CliWeb, ADownloadOfAnotherSizeThanTheCatalogueSaysEndsWithExit4) {
-  writeFile(server.file("GT-406.bin"), std::string(1500, 'G'));  // the catalogue says 3000
+  writeFile(server.path("GT-406.bin"), std::string(1500, 'G'));  // the catalogue says 3000
   const CliRun failed = run({"download", "GT-406"});
   EXPECT_EQ(failed.exitCode, 4);
   EXPECT_NE(failed.errors().find("GT-406.bin could not be downloaded"), std::string::npos) << failed.errors();
-  EXPECT_FALSE(std::filesystem::exists(program.file("GT-406.bin")));
+  EXPECT_FALSE(std::filesystem::exists(program.path("GT-406.bin")));
 }
 
 }  // namespace

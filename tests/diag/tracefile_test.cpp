@@ -1,10 +1,12 @@
 #include "diag/tracefile.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include <gtest/gtest.h>
+#include "support/scratchfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -30,15 +32,10 @@ std::tm fixedTime() {
 
 class TraceFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_folder = fs::temp_directory_path() / ("pylorn-trace-" + std::to_string(::getpid()));
-    fs::remove_all(m_folder);
-    fs::create_directories(m_folder);
-  }
-  void TearDown() override { fs::remove_all(m_folder); }
   fs::path tracePath() const { return m_folder / "debugexe.txt"; }
 
-  fs::path m_folder;
+  ScratchFolder m_scratch{"trace"};
+  fs::path m_folder = m_scratch.folder();
 };
 
 }  // namespace

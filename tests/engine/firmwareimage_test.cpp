@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/identification.h"
+#include "support/scratchfolder.h"
 
 namespace {
 
@@ -19,12 +20,6 @@ namespace fs = std::filesystem;
 // A temporary folder of firmware files, each built from a size and a few bytes set.
 class FirmwareFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_folder = fs::temp_directory_path() / ("pylorn-image-" + std::to_string(::getpid()));
-    fs::create_directories(m_folder);
-  }
-  void TearDown() override { fs::remove_all(m_folder); }
-
   std::string file(const std::string& name, size_t size, const std::map<uint32_t, uint8_t>& bytes,
                    uint8_t fill = 0x00) {
     std::vector<char> content(size, static_cast<char>(fill));
@@ -45,7 +40,8 @@ class FirmwareFiles : public ::testing::Test {
     return path.string();
   }
 
-  fs::path m_folder;
+  ScratchFolder m_scratch{"image"};
+  fs::path m_folder = m_scratch.folder();
 };
 
 constexpr size_t kSize = FirmwareImage::kSize;

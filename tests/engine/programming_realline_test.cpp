@@ -8,7 +8,7 @@
 #include "engine/link.h"
 #include "engine/programming.h"
 #include "engine/verification.h"
-#include "hcsimprocess.h"
+#include "support/hcsimprocess.h"
 #include "platform/qt/qthost.h"
 #include "platform/qt/qtserialport.h"
 #include "programmingfixture.h"

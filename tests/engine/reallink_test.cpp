@@ -7,7 +7,7 @@
 #include "engine/commport.h"
 #include "engine/identification.h"
 #include "engine/link.h"
-#include "hcsimprocess.h"
+#include "support/hcsimprocess.h"
 #include "platform/qt/qthost.h"
 #include "platform/qt/qtserialport.h"
 #include "support/scriptedprompter.h"

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratchfolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,12 +28,6 @@ std::string csumOf(const std::string& image) {
 
 class DemoFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fs::remove_all(m_folder);
-    fs::create_directories(m_folder);
-  }
-  void TearDown() override { fs::remove_all(m_folder); }
-
   int prepare() {
     const std::string command = std::string("PYLORN_BIN=") + PYLORN_BIN_DIR +
                                 " DEMO_DIR=" + m_folder.string() + " " + PYLORN_SOURCE_DIR +
@@ -39,7 +35,8 @@ class DemoFolder : public ::testing::Test {
     return std::system(command.c_str());
   }
 
-  fs::path m_folder = fs::temp_directory_path() / ("pylorn-demo-test-" + std::to_string(::getpid()));
+  ScratchFolder m_scratch{"demo-test"};
+  fs::path m_folder = m_scratch.folder();
 };
 
 TEST_F(DemoFolder, SamplesMatchTheVersionTable) {

@@ -20,9 +20,7 @@ TEST(HcsimProgram, PingStatusRunAndTheDumpHoldsWhatWasSent) {
   HcsimRunner hcsim;
   ASSERT_EQ(
       0, std::system((hcsim.program() + " --make-image " + hcsim.path("old.bin") + " --csum 1A2B").c_str()));
-  ASSERT_TRUE(
-      hcsim.start({"--image", hcsim.path("old.bin"), "--erase-ms", "50", "--link", hcsim.path("ports/COM1"),
-                   "--log", hcsim.path("log"), "--dump", hcsim.path("flash.bin")}));
+  ASSERT_TRUE(hcsim.start({"--image", hcsim.path("old.bin"), "--erase-ms", "50"}));
   ASSERT_TRUE(hcsim.openLine(hcsim.path("ports/COM1"), true));
 
   EXPECT_EQ("#", hcsim.exchange("@@100XXXXXX"));

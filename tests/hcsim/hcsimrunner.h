@@ -11,34 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "support/childprocess.h"
-#include "support/scratchfolder.h"
+#include "support/hcsimprocess.h"
 
-// The hcsim program in a scratch folder, and the far end of its pseudo-terminal opened with
+// The hcsim program (as every test runs it) and the far end of its pseudo-terminal opened with
 // plain POSIX calls, so these tests depend on nothing but the simulator.
-class HcsimRunner {
+class HcsimRunner : public HcsimProcess {
  public:
-  HcsimRunner() : m_folder("hcsim-test") {}
-  ~HcsimRunner() {
-    closeLine();
-    stop();
-  }
-
-  static std::string program() { return std::string(PYLORN_BIN_DIR) + "/hcsim"; }
-  std::string path(const std::string& name) const { return m_folder.path(name); }
-
-  // Runs hcsim with `options` (and its ready file) and waits until its terminal is there.
-  bool start(std::vector<std::string> options) {
-    std::filesystem::remove(path("ready"));
-    std::vector<std::string> args = {program(), "--ready-file", path("ready")};
-    args.insert(args.end(), options.begin(), options.end());
-    if (!m_process.start(args) || !waitForFile(path("ready"), 5000)) return false;
-    std::ifstream ready(path("ready"));
-    return bool(std::getline(ready, m_terminal));
-  }
-
-  // SIGTERM, then waits for the exit (and so for the flash dump). Returns the exit status.
-  int stop() { return m_process.stop(); }
+  HcsimRunner() : HcsimProcess("hcsim-test") {}
+  ~HcsimRunner() { closeLine(); }
 
   // Opens the terminal raw at 19200 baud; with `xonXoff` the tty obeys the device's XOFF/XON.
   bool openLine(const std::string& device, bool xonXoff) {
@@ -51,7 +31,7 @@ class HcsimRunner {
     if (xonXoff) settings.c_iflag |= IXON;
     return tcsetattr(m_fd, TCSANOW, &settings) == 0;
   }
-  bool openLine(bool xonXoff = true) { return openLine(m_terminal, xonXoff); }
+  bool openLine(bool xonXoff = true) { return openLine(terminal(), xonXoff); }
   void closeLine() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
@@ -87,7 +67,6 @@ class HcsimRunner {
     return reply(timeoutMs);
   }
 
-  static std::vector<uint8_t> readFile(const std::string& file) { return readFileBytes(file); }
   std::vector<std::string> logLines() const {
     std::vector<std::string> lines;
     std::ifstream log(path("log"));
@@ -95,11 +74,6 @@ class HcsimRunner {
     return lines;
   }
 
-  const std::string& terminal() const { return m_terminal; }
-
  private:
-  ScratchFolder m_folder;
-  ChildProcess m_process;
   int m_fd = -1;
-  std::string m_terminal;
 };

@@ -2,10 +2,10 @@
 
 #include <QPushButton>
 
-#include "wizard/wizard.h"
-#include "wizard/wizardcontroller.h"
 #include "wizard/window/wizardpagewidget.h"
 #include "wizard/window/wizardwindow.h"
+#include "wizard/wizard.h"
+#include "wizard/wizardcontroller.h"
 
 // A page that only holds a place in the wizard (the welcome and the program page).
 class PlaceholderPage : public WizardPageWidget {
@@ -17,8 +17,8 @@ class PlaceholderPage : public WizardPageWidget {
   void BeforePageHide(CWizard&, int, bool&) override {}
 };
 
-// A controller for page tests: it lets every step happen, refuses every close, and gives the
-// tests verbs on the real frame window. The fixture owns the window (declared after the state its
+// A controller for page tests: it lets every step happen, refuses (and counts) every close, and
+// gives the tests verbs on the real frame window. The fixture owns the window (declared after the state its
 // pages point at, so the pages go first) and hands it over through frame().
 class FrameStub : public IWizardController {
  public:
@@ -26,13 +26,18 @@ class FrameStub : public IWizardController {
   void BeforeStep(int, bool&) override {}
   void AfterStep() override {}
   void OnRequestHelp() override {}
-  void OnCancel(bool& cancel) override { cancel = true; }
+  void OnCancel(bool& cancel) override {
+    ++closeRequests;
+    cancel = true;
+  }
   CWizard& WizardHandle() override { return frame().wizard(); }
 
   CWizard& wizard() { return frame().wizard(); }
   void next() { frame().buttonWidget(WizardButton::StepFwd)->click(); }
   void back() { frame().buttonWidget(WizardButton::StepBack)->click(); }
   int step() { return wizard().CurrentStep(); }
+
+  int closeRequests = 0;
 
  protected:
   virtual WizardWindow& frame() = 0;

@@ -6,7 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "engine/hcsimprocess.h"
+#include "support/hcsimprocess.h"
 #include "engine/link.h"
 #include "engine/programmer.h"
 #include "pages/window/step2.h"

@@ -7,40 +7,22 @@
 #include <QKeyEvent>
 #include <QLabel>
 
-#include "wizard/wizard.h"
-#include "wizard/window/wizardwindow.h"
+#include "framestub.h"
 
 namespace {
 
-class Page2 : public WizardPageWidget {
- public:
-  explicit Page2(IWizardController& controller) : WizardPageWidget(controller) { setFixedSize(299, 182); }
-  void BeforePageShow(CWizard&, int) override {}
-  void BeforePageHide(CWizard&, int, bool&) override {}
-};
-
-// A frame with the welcome page and one more page; close requests are counted and refused.
-class WelcomeFixture : public ::testing::Test, public IWizardController {
+// A frame with the welcome page and one more page.
+class WelcomeFixture : public ::testing::Test, public FrameStub {
  protected:
   void SetUp() override {
     wizard().SetClientHandle(this);
     auto page = std::make_unique<Step1>(*this);
     step1 = page.get();
     wizard().AddPage(std::move(page), "One");
-    wizard().AddPage(std::make_unique<Page2>(*this), "Two");
+    wizard().AddPage(std::make_unique<PlaceholderPage>(*this), "Two");
     wizard().Start();
   }
-
-  void BeforeUILoad() override {}
-  void BeforeStep(int, bool&) override {}
-  void AfterStep() override {}
-  void OnRequestHelp() override {}
-  void OnCancel(bool& cancel) override {
-    ++closeRequests;
-    cancel = true;
-  }
-  CWizard& WizardHandle() override { return window.wizard(); }
-  CWizard& wizard() { return window.wizard(); }
+  WizardWindow& frame() override { return window; }
 
   void release(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
@@ -51,7 +33,6 @@ class WelcomeFixture : public ::testing::Test, public IWizardController {
 
   WizardWindow window;
   Step1* step1 = nullptr;
-  int closeRequests = 0;
 };
 
 TEST_F(WelcomeFixture, ShowsTheThreeTexts) {

@@ -11,22 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "support/scratchfolder.h"
+
 namespace {
 
 // A fresh, empty folder per test, removed with its files afterwards.
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/pylorn-files-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_folder = pattern;
-  }
-  void TearDown() override {
-    ::chmod(m_folder.c_str(), 0700);
-    for (const std::string& name : entries()) ::unlink((m_folder + "/" + name).c_str());
-    ::rmdir((m_folder + "/sub").c_str());
-    ::rmdir(m_folder.c_str());
-  }
+  // A test may take the folder's permissions away; the scratch folder needs them to go.
+  void TearDown() override { ::chmod(m_folder.c_str(), 0700); }
 
   std::string path(const std::string& name) const { return m_folder + "/" + name; }
 
@@ -49,7 +42,8 @@ class FilesTest : public ::testing::Test {
     return text.str();
   }
 
-  std::string m_folder;
+  ScratchFolder m_scratch{"files"};
+  std::string m_folder = m_scratch.folder().string();
 };
 
 TEST_F(FilesTest, FileExistsOnlyForReadableFiles) {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/scratchfolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -41,7 +43,8 @@ TEST(PortMap, PortNumberIsTheNumberAfterCom) {
 }
 
 TEST(PortMap, LinkInProgramFolderWins) {
-  const fs::path folder = fs::temp_directory_path() / ("pylorn-portmap-" + std::to_string(::getpid()));
+  const ScratchFolder scratch("portmap");
+  const fs::path folder = scratch.folder();
   fs::create_directories(folder / "ports");
   fs::create_symlink("/dev/null", folder / "ports" / "COM3");
   fs::create_symlink("/nowhere/at/all", folder / "ports" / "COM14");
@@ -52,7 +55,6 @@ TEST(PortMap, LinkInProgramFolderWins) {
       << "a dangling link still names the port: opening it then fails";
   EXPECT_EQ(devicePathFor("COM5", folder.string()), "/dev/ttyUSB0") << "only a link overrides the table";
   EXPECT_EQ(devicePathFor("COM4", folder.string()), "/dev/ttyS3");
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratchfolder.h"
+
 namespace {
 
 bool isFolder(const std::string& path) {
@@ -30,9 +32,8 @@ TEST(ProgramFolder, WritableExecutableFolderIsTheProgramFolder) {
 }
 
 TEST(ProgramFolder, UnwritableExecutableFolderFallsBackToUserDataFolder) {
-  char pattern[] = "/tmp/pylorn-home-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::string base = pattern;
+  const ScratchFolder home("home");
+  const std::string base = home.folder().string();
 
   struct Case {
     std::string name;
@@ -52,7 +53,6 @@ TEST(ProgramFolder, UnwritableExecutableFolderFallsBackToUserDataFolder) {
     EXPECT_EQ(chooseProgramFolder("/nonexistent/bin", xdg, base.c_str()), row.expected) << row.name;
     EXPECT_TRUE(isFolder(row.expected)) << row.name << ": created on first use";
   }
-  EXPECT_EQ(std::system(("rm -rf '" + base + "'").c_str()), 0);
 }
 
 }  // namespace

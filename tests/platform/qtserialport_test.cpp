@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "engine/hcsimprocess.h"
+#include "support/hcsimprocess.h"
 
 namespace {
 

@@ -11,17 +11,15 @@
 
 namespace {
 
-class AppStartupTest : public fixtures::ScratchFolder {
+class AppStartupTest : public fixtures::ScratchFolderTest {
  protected:
   void SetUp() override {
-    ScratchFolder::SetUp();
     char launch[PATH_MAX];
     ASSERT_NE(::getcwd(launch, sizeof launch), nullptr);
     m_launchFolder = launch;
   }
   void TearDown() override {
     ASSERT_EQ(::chdir(m_launchFolder.c_str()), 0);
-    ScratchFolder::TearDown();
   }
   static std::string currentFolder() {
     char here[PATH_MAX];

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include "support/scratchfolder.h"
+
 // Fixture files of the settings tests and a scratch folder per test.
 namespace fixtures {
 
@@ -27,19 +29,13 @@ inline void write(const std::string& file, const std::string& bytes) {
 
 inline bool exists(const std::string& file) { return ::access(file.c_str(), F_OK) == 0; }
 
-// A fresh, empty folder for one test, removed with everything in it afterwards.
-class ScratchFolder : public ::testing::Test {
+// A test with a fresh, empty folder of its own, removed with everything in it afterwards.
+class ScratchFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/pylorn-settings-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_folder = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + m_folder + "'").c_str()); }
+  std::string file(const std::string& name) const { return m_scratch.path(name); }
 
-  std::string file(const std::string& name) const { return m_folder + "/" + name; }
-
-  std::string m_folder;
+  ::ScratchFolder m_scratch{"settings"};
+  std::string m_folder = m_scratch.folder().string();
 };
 
 }  // namespace fixtures

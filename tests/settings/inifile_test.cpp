@@ -9,7 +9,7 @@
 
 namespace {
 
-using fixtures::ScratchFolder;
+using fixtures::ScratchFolderTest;
 
 // The loaded entries, one "Group|Section|Value" line each.
 std::string dump(const INIfile& ini) {
@@ -48,7 +48,7 @@ TEST(INIfileLoad, MissingFileOrFolderGivesEmptyDocument) {
   EXPECT_EQ(ini.lines().Count(), 0);
 }
 
-class INIfileSave : public ScratchFolder {};
+class INIfileSave : public ScratchFolderTest {};
 
 TEST_F(INIfileSave, DefaultLayoutIsByteExact) {
   INIfile ini;

@@ -22,7 +22,7 @@ std::tm fixedTime() {
   return time;
 }
 
-class SettingsFile : public fixtures::ScratchFolder {
+class SettingsFile : public fixtures::ScratchFolderTest {
  protected:
   // Loads fixture `name` (none when it has no ".ini") and saves the settings to the scratch folder.
   std::string roundTrip(const std::string& name, AppSettings& settings, TraceFile& trace) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-class VersionFile : public fixtures::ScratchFolder {};
+class VersionFile : public fixtures::ScratchFolderTest {};
 
 TEST_F(VersionFile, LoadsRowsOfTheVersionsSectionOnly) {
   VersionTable table;

@@ -15,8 +15,8 @@ int nextFolderNumber() {
 }  // namespace
 
 ScratchFolder::ScratchFolder(const std::string& tag)
-    : m_folder(std::filesystem::temp_directory_path() / ("pylorn-" + tag + "-" + std::to_string(::getpid()) + "-" +
-                                                         std::to_string(nextFolderNumber()))) {
+    : m_folder(std::filesystem::temp_directory_path() / ("pylorn-" + tag + "-" + std::to_string(::getpid()) +
+                                                         "-" + std::to_string(nextFolderNumber()))) {
   std::filesystem::remove_all(m_folder);
   std::filesystem::create_directories(m_folder);
 }

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <cstdlib>
-
-#include <gtest/gtest.h>
 
 // Every test program has a QApplication, so widgets can be built without a display.
 int main(int argc, char** argv) {

@@ -26,6 +26,4 @@ void VirtualHost::runDueActions() {
   }
 }
 
-void VirtualHost::at(int64_t ms, std::function<void()> action) {
-  m_scheduled.emplace(ms, std::move(action));
-}
+void VirtualHost::at(int64_t ms, std::function<void()> action) { m_scheduled.emplace(ms, std::move(action)); }

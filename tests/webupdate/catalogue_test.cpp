@@ -8,8 +8,9 @@
 #include <sstream>
 
 #include "diag/tracefile.h"
-#include "localserver.h"
 #include "settings/versionfile.h"
+#include "support/localserver.h"
+#include "support/scratchfolder.h"
 #include "support/scriptedprompter.h"
 #include "support/virtualhost.h"
 #include "webupdate/httpclass.h"
@@ -215,21 +216,21 @@ class LoadCatalogueTest : public ::testing::Test {
     EXPECT_EQ(readFile(versionFile), earlierFile);
   }
 
-  TempFolder root;
-  TempFolder programFolder;
-  LocalServer server{root.path()};
+  ScratchFolder root;
+  ScratchFolder programFolder;
+  LocalServer server{root.folder().string()};
   VirtualHost host;
   ScriptedPrompter prompter;
   TraceFile trace;
   HTTPClass http{host, prompter, trace, HttpTimeouts{2000, 300}};
   AppSettings settings;
   VersionTable table;
-  const std::string versionFile = programFolder.file("Pylorn.ver");
+  const std::string versionFile = programFolder.path("Pylorn.ver");
   std::string earlierFile;
 };
 
 TEST_F(LoadCatalogueTest, FillsBothListsAndSavesTheReleases) {
-  writeFile(root.file("list.txt"), kCatalogue);
+  writeFile(root.path("list.txt"), kCatalogue);
   const std::optional<Catalogue> loaded = LoadCatalogue(http, settings, table, versionFile);
   ASSERT_TRUE(loaded);
   const Catalogue& catalogue = *loaded;
@@ -252,7 +253,7 @@ TEST_F(LoadCatalogueTest, FillsBothListsAndSavesTheReleases) {
 }
 
 TEST_F(LoadCatalogueTest, PageThatIsNoCatalogueKeepsTheReleases) {
-  writeFile(root.file("page.txt"), "<html><body>Welcome</body></html>\r\n");
+  writeFile(root.path("page.txt"), "<html><body>Welcome</body></html>\r\n");
   settings.DomainDir = "/page.txt";
   const std::optional<Catalogue> catalogue = LoadCatalogue(http, settings, table, versionFile);
   ASSERT_TRUE(catalogue);
@@ -267,9 +268,9 @@ TEST_F(LoadCatalogueTest, ACatalogueThatDidNotArriveWholeChangesNothing) {
   std::string rows;
   for (int i = 0; i < 3000; ++i)
     rows += "@F" + std::to_string(i) + ".bin,2020-01-01,1048576,A,GT,1A2B,4,06\r\n";
-  writeFile(root.file("cut.txt.cut"), rows);
-  writeFile(root.file("gone.txt.404"), "Not here\r\n@Only.bin,2020-01-01,1,A,GT,0BAD,1,1\r\n");
-  writeFile(root.file("fault.txt.500"), "@Only.bin,2020-01-01,1,A,GT,0BAD,1,1\r\n");
+  writeFile(root.path("cut.txt.cut"), rows);
+  writeFile(root.path("gone.txt.404"), "Not here\r\n@Only.bin,2020-01-01,1,A,GT,0BAD,1,1\r\n");
+  writeFile(root.path("fault.txt.500"), "@Only.bin,2020-01-01,1,A,GT,0BAD,1,1\r\n");
   for (const char* dir : {"/cut.txt", "/gone.txt", "/fault.txt"}) {
     SCOPED_TRACE(dir);
     settings.DomainDir = dir;

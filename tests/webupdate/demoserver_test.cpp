@@ -25,15 +25,16 @@ class DemoUpdateServer : public ::testing::Test {
     for (const char* program : {"hcsim", "Pylorn"})
       ASSERT_TRUE(FileExists(std::string(PYLORN_BIN_DIR) + "/" + program)) << program << " is not built";
     const std::string environment =
-        std::string("PYLORN_BIN=") + PYLORN_BIN_DIR + " DEMO_DIR=" + demo.path() + " ";
+        std::string("PYLORN_BIN=") + PYLORN_BIN_DIR + " DEMO_DIR=" + demo.folder().string() + " ";
     ASSERT_EQ(std::system((environment + PYLORN_SOURCE_DIR + "/scripts/demo.sh --prepare-only").c_str()), 0);
     FILE* server = popen(
-        (environment + PYLORN_SOURCE_DIR + "/scripts/demo-server.sh start " + demo.path()).c_str(), "r");
+        (environment + PYLORN_SOURCE_DIR + "/scripts/demo-server.sh start " + demo.folder().string()).c_str(),
+        "r");
     ASSERT_NE(server, nullptr);
     ASSERT_EQ(std::fscanf(server, "%d", &serverPid), 1);
     pclose(server);
     setenv("no_proxy", "127.0.0.1,localhost", 1);
-    LoadSettings(settings, trace, demo.file("Pylorn.ini"));
+    LoadSettings(settings, trace, demo.path("Pylorn.ini"));
   }
 
   void TearDown() override {
@@ -43,7 +44,7 @@ class DemoUpdateServer : public ::testing::Test {
   // A fresh web updates window on the demo folder, loaded.
   std::unique_ptr<frmWebUpdate> openWindow() {
     WebUpdateEnvironment environment;
-    environment.folder = demo.path();
+    environment.folder = demo.folder().string();
     environment.ownName = "Pylorn";
     environment.start = [this](const std::vector<std::string>& command, const std::string&) {
       started.push_back(command);
@@ -60,7 +61,7 @@ class DemoUpdateServer : public ::testing::Test {
     return found.isEmpty() ? -1 : found.first()->row();
   }
 
-  TempFolder demo;
+  ScratchFolder demo;
   int serverPid = 0;
   AppSettings settings;
   VersionTable versions;
@@ -86,17 +87,18 @@ std::vector<int> processesNaming(const std::string& text) {
 
 // When the program ends, the demo's simulated hand control and update server end with it.
 TEST(Demo, StopsWhatItStartedWhenTheProgramEnds) {
-  TempFolder bin, demo;
+  ScratchFolder bin, demo;
   for (const char* program : {"hcsim", "Pylorn-next"})
-    std::filesystem::create_symlink(std::string(PYLORN_BIN_DIR) + "/" + program, bin.file(program));
+    std::filesystem::create_symlink(std::string(PYLORN_BIN_DIR) + "/" + program, bin.path(program));
   // The program the user closes at once.
-  webtest::writeFile(bin.file("Pylorn"), "#!/bin/sh\nexit 0\n");
-  std::filesystem::permissions(bin.file("Pylorn"), std::filesystem::perms::owner_all);
-  const std::string command = "PYLORN_BIN=" + bin.path() + " DEMO_DIR=" + demo.path() + " HCSIM_BAUD=0 " +
-                              PYLORN_SOURCE_DIR + "/scripts/demo.sh >/dev/null 2>&1";
+  webtest::writeFile(bin.path("Pylorn"), "#!/bin/sh\nexit 0\n");
+  std::filesystem::permissions(bin.path("Pylorn"), std::filesystem::perms::owner_all);
+  const std::string command = "PYLORN_BIN=" + bin.folder().string() + " DEMO_DIR=" + demo.folder().string() +
+                              " HCSIM_BAUD=0 " + PYLORN_SOURCE_DIR + "/scripts/demo.sh >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_TRUE(FileExists(demo.file(".update-server-port"))) << "the server was started";
-  EXPECT_EQ(processesNaming(demo.path()), std::vector<int>{}) << "nothing of the demo is left running";
+  EXPECT_TRUE(FileExists(demo.path(".update-server-port"))) << "the server was started";
+  EXPECT_EQ(processesNaming(demo.folder().string()), std::vector<int>{})
+      << "nothing of the demo is left running";
 }
 
 TEST_F(DemoUpdateServer, OffersFirmwareAndTheNewerProgramOnce) {
@@ -120,8 +122,8 @@ TEST_F(DemoUpdateServer, OffersFirmwareAndTheNewerProgramOnce) {
 
   window->Grid()->setCurrentCell(row, 0);
   window->cmdDownload()->click();
-  EXPECT_EQ(readFile(demo.file("HC_Equatorial_4_10.bin")).size(), 1048576u);
-  EXPECT_NE(readFile(demo.file("HC_Equatorial_4_10.txt")).find("version 4.10"), std::string::npos);
+  EXPECT_EQ(readFile(demo.path("HC_Equatorial_4_10.bin")).size(), 1048576u);
+  EXPECT_NE(readFile(demo.path("HC_Equatorial_4_10.txt")).find("version 4.10"), std::string::npos);
   window->cmdDone()->click();
   EXPECT_EQ(window->FirmwareText(), "HC_Equatorial_4_10");
 
@@ -130,9 +132,9 @@ TEST_F(DemoUpdateServer, OffersFirmwareAndTheNewerProgramOnce) {
   window = openWindow();
   EXPECT_EQ(endCalls, 1);
   ASSERT_EQ(started.size(), 1u);
-  EXPECT_EQ(readFile(demo.file("$Pylorn")), readFile(std::string(PYLORN_BIN_DIR) + "/Pylorn-next"))
+  EXPECT_EQ(readFile(demo.path("$Pylorn")), readFile(std::string(PYLORN_BIN_DIR) + "/Pylorn-next"))
       << "a build that really is the newer version";
-  EXPECT_TRUE(FileExists(demo.file("WebUpdate.sh")));
+  EXPECT_TRUE(FileExists(demo.path("WebUpdate.sh")));
 
   // Once fetched, the program is no longer offered.
   prompter.clear();

@@ -7,7 +7,8 @@
 #include <sstream>
 
 #include "diag/tracefile.h"
-#include "localserver.h"
+#include "support/localserver.h"
+#include "support/scratchfolder.h"
 #include "support/scriptedprompter.h"
 #include "support/virtualhost.h"
 
@@ -41,8 +42,8 @@ std::vector<uint8_t> binaryBody(size_t n) {
 class HttpClientTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_root = std::make_unique<TempFolder>();
-    s_server = std::make_unique<LocalServer>(s_root->path());
+    s_root = std::make_unique<ScratchFolder>();
+    s_server = std::make_unique<LocalServer>(s_root->folder().string());
   }
   static void TearDownTestSuite() {
     s_server.reset();
@@ -63,7 +64,7 @@ class HttpClientTest : public ::testing::Test {
     return http.SendRequestBinary(path, "GET", "", true);
   }
 
-  static std::unique_ptr<TempFolder> s_root;
+  static std::unique_ptr<ScratchFolder> s_root;
   static std::unique_ptr<LocalServer> s_server;
 
   VirtualHost host;
@@ -73,7 +74,7 @@ class HttpClientTest : public ::testing::Test {
   std::vector<int32_t> progress;
 };
 
-std::unique_ptr<TempFolder> HttpClientTest::s_root;
+std::unique_ptr<ScratchFolder> HttpClientTest::s_root;
 std::unique_ptr<LocalServer> HttpClientTest::s_server;
 
 TEST(URLEncode, KeepsOnlyLettersAndDigits) {
@@ -290,15 +291,15 @@ TEST_F(HttpClientTest, ProxyComesFromTheEnvironment) {
 }
 
 TEST_F(HttpClientTest, FileNameWithBlanksIsFetched) {
-  std::ofstream(s_root->file("HC 4.06.bin"), std::ios::binary) << "firmware";
+  std::ofstream(s_root->path("HC 4.06.bin"), std::ios::binary) << "firmware";
   EXPECT_EQ(getBinary("/files/HC 4.06.bin"), (std::vector<uint8_t>{'f', 'i', 'r', 'm', 'w', 'a', 'r', 'e'}));
 }
 
 TEST_F(HttpClientTest, RedirectIsFollowed) { EXPECT_EQ(get("/moved"), textBody(10)); }
 
 TEST_F(HttpClientTest, RequestsAndTextResponsesAreTraced) {
-  TempFolder folder;
-  trace.OpenDebugLog(folder.path());
+  ScratchFolder folder;
+  trace.OpenDebugLog(folder.folder().string());
   trace.SetDebugEnabled(true);
   const std::string server = s_server->address();
   ASSERT_TRUE(http.OpenHTTP(server, 80, "user", "secret"));
@@ -307,7 +308,7 @@ TEST_F(HttpClientTest, RequestsAndTextResponsesAreTraced) {
   http.SendRequestBinary("/binary/4", "GET", "", true);
   trace.CloseDebugLog();
 
-  std::ifstream file(folder.file("debugexe.txt"), std::ios::binary);
+  std::ifstream file(folder.path("debugexe.txt"), std::ios::binary);
   std::vector<std::string> lines;
   for (std::string line; std::getline(file, line);) {
     ASSERT_GE(line.size(), 17u);

@@ -37,13 +37,14 @@ TEST(CheckProgramUpdates, OffersWhatIsNewerThanTheInstalledProgram) {
       {"newer on disk", "Pylorn.chm", "2021-03-04", v129, "2021-03-05", false},
   };
   for (const Row& row : rows) {
-    TempFolder folder;
+    ScratchFolder folder;
     if (row.onDiskDated) {
-      webtest::writeFile(folder.file(row.file), "installed");
-      ASSERT_TRUE(Touch(folder.file(row.file), row.onDiskDated)) << row.name;
+      webtest::writeFile(folder.path(row.file), "installed");
+      ASSERT_TRUE(Touch(folder.path(row.file), row.onDiskDated)) << row.name;
     }
     std::vector<ProgramFileEntry> files = {{row.file, "$" + row.file, 10, row.stamp, !row.offered}};
-    EXPECT_EQ(CheckProgramUpdates(files, folder.path(), row.running, "Pylorn"), row.offered) << row.name;
+    EXPECT_EQ(CheckProgramUpdates(files, folder.folder().string(), row.running, "Pylorn"), row.offered)
+        << row.name;
     EXPECT_EQ(files[0].Update, row.offered) << row.name;
   }
 }
@@ -90,7 +91,7 @@ TEST_F(InstallProgramUpdatesTest, DownloadsUnderTemporaryNamesWritesTheScriptAnd
   serve("same.dat", "new");
   onDisk("Pylorn", "running program");
   onDisk("same.dat", "old");
-  ASSERT_TRUE(Touch(program.file("same.dat"), "2020-01-01"));
+  ASSERT_TRUE(Touch(program.path("same.dat"), "2020-01-01"));
 
   WebUpdateSession& s = load();
   ASSERT_TRUE(s.CheckProgramUpdates());
@@ -98,12 +99,12 @@ TEST_F(InstallProgramUpdatesTest, DownloadsUnderTemporaryNamesWritesTheScriptAnd
 
   EXPECT_EQ(fromDisk("$Pylorn"), newProgram);
   EXPECT_EQ(fromDisk("$Pylorn.chm"), "help!");
-  EXPECT_EQ(localModifiedDate(program.file("$Pylorn.chm")), "2021-03-04");
+  EXPECT_EQ(localModifiedDate(program.path("$Pylorn.chm")), "2021-03-04");
   struct stat info {};
-  ASSERT_EQ(::stat(program.file("$Pylorn").c_str(), &info), 0);
+  ASSERT_EQ(::stat(program.path("$Pylorn").c_str(), &info), 0);
   EXPECT_TRUE(info.st_mode & S_IXUSR) << "the new program must be runnable";
   // What is current was not fetched; the installed files wait for the script.
-  EXPECT_EQ(namesIn(program.path()),
+  EXPECT_EQ(namesIn(program.folder().string()),
             (std::vector<std::string>{"$Pylorn", "$Pylorn.chm", "Pylorn", "WebUpdate.sh", "same.dat"}));
   EXPECT_EQ(fromDisk("Pylorn"), "running program");
 
@@ -112,8 +113,8 @@ TEST_F(InstallProgramUpdatesTest, DownloadsUnderTemporaryNamesWritesTheScriptAnd
             "Program downloaded successfully ...\r\n\r\nPress Ok to Run the New Version.");
   EXPECT_EQ(prompter.last().icon, PromptIcon::Information);
   ASSERT_EQ(started.size(), 1u);
-  EXPECT_EQ(started[0], (std::vector<std::string>{"/bin/sh", program.file("WebUpdate.sh")}));
-  EXPECT_EQ(startedIn, program.path());
+  EXPECT_EQ(started[0], (std::vector<std::string>{"/bin/sh", program.path("WebUpdate.sh")}));
+  EXPECT_EQ(startedIn, program.folder().string());
 }
 
 TEST_F(InstallProgramUpdatesTest, AFileThatDoesNotArriveStopsBeforeTheScript) {
@@ -124,7 +125,7 @@ TEST_F(InstallProgramUpdatesTest, AFileThatDoesNotArriveStopsBeforeTheScript) {
   EXPECT_FALSE(s.InstallProgramUpdates());
   EXPECT_TRUE(started.empty());
   EXPECT_TRUE(prompter.prompts().empty());
-  EXPECT_TRUE(namesIn(program.path()).empty()) << "nothing of a failed update stays";
+  EXPECT_TRUE(namesIn(program.folder().string()).empty()) << "nothing of a failed update stays";
 }
 
 // Before it may replace the program, the new executable must run and report the version the
@@ -148,7 +149,7 @@ TEST_F(InstallProgramUpdatesTest, ANewProgramThatDoesNotProveItselfReplacesNothi
     ASSERT_TRUE(s.CheckProgramUpdates());
     EXPECT_FALSE(s.InstallProgramUpdates());
     EXPECT_TRUE(started.empty());
-    EXPECT_TRUE(namesIn(program.path()).empty());
+    EXPECT_TRUE(namesIn(program.folder().string()).empty());
   }
 }
 
@@ -160,7 +161,7 @@ TEST_F(InstallProgramUpdatesTest, AScriptThatCannotStartIsAFailureAndIsRemoved) 
   WebUpdateSession& s = load();
   ASSERT_TRUE(s.CheckProgramUpdates());
   EXPECT_FALSE(s.InstallProgramUpdates());
-  EXPECT_EQ(namesIn(program.path()), std::vector<std::string>{"$Pylorn"});
+  EXPECT_EQ(namesIn(program.folder().string()), std::vector<std::string>{"$Pylorn"});
 }
 
 }  // namespace

@@ -84,14 +84,14 @@ TEST(UpdateScript, ShellScriptDoesTheSameStepsWithEveryPathQuoted) {
 }
 
 TEST(UpdateScript, NamesThatAreNoPlainFileNamesNeverReachTheScript) {
-  TempFolder folder;
+  ScratchFolder folder;
   for (const std::string& name : {std::string("../evil"), std::string("a;rm -rf ~"), std::string("x'y")}) {
     const std::vector<ProgramFileEntry> files = {{name, "$" + name, 1, "2020-01-01", true}};
-    EXPECT_EQ(WriteUpdateScript(folder.path(), "Pylorn", files, 1), "") << name;
+    EXPECT_EQ(WriteUpdateScript(folder.folder().string(), "Pylorn", files, 1), "") << name;
   }
   // Nothing marked: no script either.
-  EXPECT_EQ(WriteUpdateScript(folder.path(), "Pylorn", {kFiles[1]}, 1), "");
-  EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{});
+  EXPECT_EQ(WriteUpdateScript(folder.folder().string(), "Pylorn", {kFiles[1]}, 1), "");
+  EXPECT_EQ(namesIn(folder.folder().string()), std::vector<std::string>{});
 }
 
 // A real run of the script by /bin/sh in a temporary program folder, started as the program
@@ -99,11 +99,11 @@ TEST(UpdateScript, NamesThatAreNoPlainFileNamesNeverReachTheScript) {
 class UpdateScriptRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    writeFile(folder.file("Pylorn"), "old program");
-    writeFile(folder.file("$Pylorn"), "#!/bin/sh\necho started > '" + folder.file("marker") + "'\n");
-    ASSERT_TRUE(makeExecutable(folder.file("$Pylorn")));
-    writeFile(folder.file("lib.dat"), "old library");
-    writeFile(folder.file("$lib.dat"), "new library");
+    writeFile(folder.path("Pylorn"), "old program");
+    writeFile(folder.path("$Pylorn"), "#!/bin/sh\necho started > '" + folder.path("marker") + "'\n");
+    ASSERT_TRUE(makeExecutable(folder.path("$Pylorn")));
+    writeFile(folder.path("lib.dat"), "old library");
+    writeFile(folder.path("$lib.dat"), "new library");
   }
 
   // A stand-in for the running program: a process that ends after a moment.
@@ -118,52 +118,52 @@ class UpdateScriptRun : public ::testing::Test {
 
   // Waits (bounded) until the script has deleted itself.
   bool waitForScriptToFinish() {
-    for (int i = 0; i < 500 && FileExists(folder.file("WebUpdate.sh")); ++i)
+    for (int i = 0; i < 500 && FileExists(folder.path("WebUpdate.sh")); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return !FileExists(folder.file("WebUpdate.sh"));
+    return !FileExists(folder.path("WebUpdate.sh"));
   }
 
   bool waitForMarker() {
-    for (int i = 0; i < 500 && !FileExists(folder.file("marker")); ++i)
+    for (int i = 0; i < 500 && !FileExists(folder.path("marker")); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return FileExists(folder.file("marker"));
+    return FileExists(folder.path("marker"));
   }
 
   const std::vector<ProgramFileEntry> files = {{"Pylorn", "$Pylorn", 1, "1.0.1", true},
                                                {"lib.dat", "$lib.dat", 1, "2021-01-01", true}};
-  TempFolder folder;
+  ScratchFolder folder;
 };
 
 TEST_F(UpdateScriptRun, ReplacesTheFilesOnceTheProgramHasEndedStartsItAndDeletesItself) {
   const pid_t program = startStandIn();
-  const std::string script = WriteUpdateScript(folder.path(), "Pylorn", files, program);
-  ASSERT_EQ(script, folder.file("WebUpdate.sh"));
-  ASSERT_TRUE(startDetached(scriptCommand(script), folder.path()));
+  const std::string script = WriteUpdateScript(folder.folder().string(), "Pylorn", files, program);
+  ASSERT_EQ(script, folder.path("WebUpdate.sh"));
+  ASSERT_TRUE(startDetached(scriptCommand(script), folder.folder().string()));
 
   // While the program runs, nothing is touched.
-  EXPECT_EQ(readFile(folder.file("Pylorn")), "old program");
+  EXPECT_EQ(readFile(folder.path("Pylorn")), "old program");
   waitpid(program, nullptr, 0);
 
   ASSERT_TRUE(waitForScriptToFinish());
   ASSERT_TRUE(waitForMarker());
-  EXPECT_EQ(readFile(folder.file("marker")), "started\n");
-  EXPECT_EQ(readFile(folder.file("Pylorn")), "#!/bin/sh\necho started > '" + folder.file("marker") + "'\n");
-  EXPECT_EQ(readFile(folder.file("lib.dat")), "new library");
-  EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"Pylorn", "lib.dat", "marker"}));
+  EXPECT_EQ(readFile(folder.path("marker")), "started\n");
+  EXPECT_EQ(readFile(folder.path("Pylorn")), "#!/bin/sh\necho started > '" + folder.path("marker") + "'\n");
+  EXPECT_EQ(readFile(folder.path("lib.dat")), "new library");
+  EXPECT_EQ(namesIn(folder.folder().string()), (std::vector<std::string>{"Pylorn", "lib.dat", "marker"}));
 }
 
 TEST_F(UpdateScriptRun, AMissingDownloadStopsItBeforeAnythingIsReplaced) {
-  ASSERT_EQ(::unlink(folder.file("$lib.dat").c_str()), 0);
+  ASSERT_EQ(::unlink(folder.path("$lib.dat").c_str()), 0);
   const pid_t ended = startStandIn();
   waitpid(ended, nullptr, 0);
-  const std::string script = WriteUpdateScript(folder.path(), "Pylorn", files, ended);
-  ASSERT_TRUE(startDetached(scriptCommand(script), folder.path()));
+  const std::string script = WriteUpdateScript(folder.folder().string(), "Pylorn", files, ended);
+  ASSERT_TRUE(startDetached(scriptCommand(script), folder.folder().string()));
 
   ASSERT_TRUE(waitForScriptToFinish());
   // Nothing was erased or renamed and no program started.
-  EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"$Pylorn", "Pylorn", "lib.dat"}));
-  EXPECT_EQ(readFile(folder.file("Pylorn")), "old program");
-  EXPECT_EQ(readFile(folder.file("lib.dat")), "old library");
+  EXPECT_EQ(namesIn(folder.folder().string()), (std::vector<std::string>{"$Pylorn", "Pylorn", "lib.dat"}));
+  EXPECT_EQ(readFile(folder.path("Pylorn")), "old program");
+  EXPECT_EQ(readFile(folder.path("lib.dat")), "old library");
 }
 
 TEST(StartDetached, AProgramThatCannotRunIsReported) {

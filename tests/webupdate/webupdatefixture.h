@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "diag/tracefile.h"
-#include "localserver.h"
 #include "platform/progressview.h"
 #include "platform/qt/qthost.h"
 #include "settings/versiontable.h"
+#include "support/localserver.h"
+#include "support/scratchfolder.h"
 #include "support/scriptedprompter.h"
 #include "webupdate/webupdatesession.h"
 
@@ -100,16 +101,16 @@ class WebUpdateFixture : public ::testing::Test {
     serve("catalogue.txt", webtest::crlfLines(lines));
   }
   void serve(const std::string& name, const std::string& content) {
-    webtest::writeFile(root.file(name), content);
+    webtest::writeFile(root.path(name), content);
   }
   void onDisk(const std::string& name, const std::string& content) {
-    webtest::writeFile(program.file(name), content);
+    webtest::writeFile(program.path(name), content);
   }
-  std::string fromDisk(const std::string& name) const { return webtest::readFile(program.file(name)); }
+  std::string fromDisk(const std::string& name) const { return webtest::readFile(program.path(name)); }
 
   WebUpdateContext context() {
     WebUpdateEnvironment environment;
-    environment.folder = program.path();
+    environment.folder = program.folder().string();
     environment.ownName = "Pylorn";
     environment.version = {1, 0, 0};
     environment.timeouts = {3000, 2000};
@@ -123,9 +124,9 @@ class WebUpdateFixture : public ::testing::Test {
   }
 
   bool installedAsPackage = false;
-  TempFolder root;
-  TempFolder program;
-  LocalServer server{root.path()};
+  ScratchFolder root;
+  ScratchFolder program;
+  LocalServer server{root.folder().string()};
   QtHost host;
   ScriptedPrompter prompter;
   TraceFile trace;

@@ -75,7 +75,7 @@ TEST_F(WebUpdateSessionTest, AFileOfAnotherSizeThanTheCatalogueSaysIsAFailedDown
   EXPECT_FALSE(s.Download(0));
   EXPECT_FALSE(s.Download(1));
   EXPECT_EQ(fromDisk("short.bin"), "the old firmware");
-  EXPECT_FALSE(FileExists(program.file("long.bin")));
+  EXPECT_FALSE(FileExists(program.path("long.bin")));
   EXPECT_FALSE(s.files()[0].Local);
 }
 
@@ -90,12 +90,13 @@ TEST_F(WebUpdateSessionTest, DownloadThatBreaksOffLeavesTheOldFileAsItWas) {
   EXPECT_FALSE(s.Download(0));
   EXPECT_EQ(fromDisk("keep.bin"), "the old firmware");
   EXPECT_EQ(fromDisk("keep.txt"), "the old description");
-  EXPECT_EQ(namesIn(program.path()), (std::vector<std::string>{"Pylorn.ver", "keep.bin", "keep.txt"}));
+  EXPECT_EQ(namesIn(program.folder().string()),
+            (std::vector<std::string>{"Pylorn.ver", "keep.bin", "keep.txt"}));
 }
 
 TEST(TouchDate, OnlyRealDaysAreSet) {
-  TempFolder folder;
-  const std::string file = folder.file("f.bin");
+  ScratchFolder folder;
+  const std::string file = folder.path("f.bin");
   webtest::writeFile(file, "x");
   struct Row {
     const char* date;

@@ -77,7 +77,7 @@ TEST_F(WebUpdateWindowTest, GridJoinsCatalogueAndDiskSortedByCharacterCode) {
   onDisk("ABC.txt", "ABC line 1\r\nABC line 2\r\n");
   onDisk("local.bin", "12345");
   onDisk("local.txt", "Its own description\n");
-  ASSERT_TRUE(Touch(program.file("ABC.BIN"), "2019-12-31"));
+  ASSERT_TRUE(Touch(program.path("ABC.BIN"), "2019-12-31"));
 
   frmWebUpdate& w = load();
   EXPECT_TRUE(loaded);
@@ -90,7 +90,7 @@ TEST_F(WebUpdateWindowTest, GridJoinsCatalogueAndDiskSortedByCharacterCode) {
                         {"ABC", "2019-12-31", "1234", "Local"},
                         {"Zeta", "2020-01-01", "1048576", "Remote"},
                         {"alpha", "2021-02-03", "1048576", "Local"},
-                        {"local", localModifiedDate(program.file("local.bin")), "5", "Local"},
+                        {"local", localModifiedDate(program.path("local.bin")), "5", "Local"},
                     }));
   for (int c = 0; c < 4; ++c) {
     EXPECT_EQ(colourOf(0, c), kWhite) << c;
@@ -152,10 +152,11 @@ TEST_F(WebUpdateWindowTest, DownloadWritesFirmwareAndDescriptionDatedByTheCatalo
 
   EXPECT_EQ(fromDisk("GT-406.bin"), firmware);
   EXPECT_EQ(fromDisk("GT-406.txt"), "First line\r\n\r\nLast line\r\n");
-  EXPECT_EQ(modifiedTime(program.file("GT-406.bin")), localMidnight(2020, 5, 6));
-  EXPECT_EQ(modifiedTime(program.file("GT-406.txt")), localMidnight(2020, 5, 6));
+  EXPECT_EQ(modifiedTime(program.path("GT-406.bin")), localMidnight(2020, 5, 6));
+  EXPECT_EQ(modifiedTime(program.path("GT-406.txt")), localMidnight(2020, 5, 6));
   // No temporary file is left behind.
-  EXPECT_EQ(namesIn(program.path()), (std::vector<std::string>{"GT-406.bin", "GT-406.txt", "Pylorn.ver"}));
+  EXPECT_EQ(namesIn(program.folder().string()),
+            (std::vector<std::string>{"GT-406.bin", "GT-406.txt", "Pylorn.ver"}));
 
   EXPECT_EQ(row(0),
             (std::vector<std::string>{"GT-406", "2020-05-06", std::to_string(firmware.size()), "Local"}));
@@ -173,7 +174,7 @@ TEST_F(WebUpdateWindowTest, FailedDownloadWritesNothingAndTheEntryStaysRemote) {
   frmWebUpdate& w = load();
   select(0);
   w.cmdDownload()->click();
-  EXPECT_EQ(namesIn(program.path()), std::vector<std::string>{"Pylorn.ver"});
+  EXPECT_EQ(namesIn(program.folder().string()), std::vector<std::string>{"Pylorn.ver"});
   EXPECT_EQ(row(0)[3], "Remote");
   EXPECT_EQ(pacifier(), "Download Failed");
   EXPECT_TRUE(w.cmdDownload()->isEnabled());
@@ -210,7 +211,7 @@ TEST_F(WebUpdateWindowTest, AFileShorterThanTheCatalogueSaysIsAFailedDownload) {
   select(0);
   w.cmdDownload()->click();
   EXPECT_EQ(pacifier(), "Download Failed");
-  EXPECT_EQ(namesIn(program.path()), std::vector<std::string>{"Pylorn.ver"});
+  EXPECT_EQ(namesIn(program.folder().string()), std::vector<std::string>{"Pylorn.ver"});
   EXPECT_EQ(row(0)[3], "Remote");
 }
 
@@ -227,7 +228,8 @@ TEST_F(WebUpdateWindowTest, RemovingTheLastOfflineRowMovesTheSelectionUp) {
   EXPECT_EQ(prompter.last().text, WebUpdateSession::kRemoveOfflineQuestion);
   EXPECT_EQ(prompter.last().icon, PromptIcon::Question);
   EXPECT_EQ(prompter.last().buttons, PromptButtons::YesNo);
-  EXPECT_EQ(namesIn(program.path()), (std::vector<std::string>{"a.bin", "a.txt", "b.bin", "b.txt"}));
+  EXPECT_EQ(namesIn(program.folder().string()),
+            (std::vector<std::string>{"a.bin", "a.txt", "b.bin", "b.txt"}));
   EXPECT_EQ(w.Grid()->rowCount(), 2);
   EXPECT_EQ(w.Grid()->currentRow(), 1);
   EXPECT_EQ(description(), "about b\n");
@@ -247,7 +249,7 @@ TEST_F(WebUpdateWindowTest, RemovingTheLastOfflineRowMovesTheSelectionUp) {
   EXPECT_EQ(w.Grid()->rowCount(), 0);
   EXPECT_FALSE(w.cmdRemove()->isEnabled());
   EXPECT_FALSE(w.cmdDownload()->isEnabled());
-  EXPECT_EQ(namesIn(program.path()), std::vector<std::string>{});
+  EXPECT_EQ(namesIn(program.folder().string()), std::vector<std::string>{});
 }
 
 TEST_F(WebUpdateWindowTest, RemovingAnOnlineFileKeepsItsRowAsRemoteAndNoKeepsTheFile) {
@@ -266,7 +268,7 @@ TEST_F(WebUpdateWindowTest, RemovingAnOnlineFileKeepsItsRowAsRemoteAndNoKeepsThe
 
   prompter.answer(PromptAnswer::Yes);
   w.cmdRemove()->click();
-  EXPECT_EQ(namesIn(program.path()), std::vector<std::string>{"Pylorn.ver"});
+  EXPECT_EQ(namesIn(program.folder().string()), std::vector<std::string>{"Pylorn.ver"});
   EXPECT_EQ(row(0), (std::vector<std::string>{"GT", "2020-05-06", "100", "Remote"}));
   EXPECT_EQ(colourOf(0, 3), kLightOrange);
   EXPECT_TRUE(w.cmdDownload()->isEnabled());
@@ -307,7 +309,7 @@ TEST_F(WebUpdateWindowTest, AnInstalledProgramPointsToThePackageManager) {
             "    sudo apt install --only-upgrade pylorn");
   EXPECT_EQ(prompter.last().icon, PromptIcon::Information);
   EXPECT_TRUE(started.empty());
-  EXPECT_TRUE(namesIn(program.path()).empty()) << "nothing downloaded";
+  EXPECT_TRUE(namesIn(program.folder().string()).empty()) << "nothing downloaded";
 }
 
 TEST_F(WebUpdateWindowTest, FailedProgramUpdateSaysSoAndTheWindowCarriesOn) {
@@ -332,7 +334,7 @@ TEST_F(WebUpdateWindowTest, DecliningTheProgramUpdateChangesNothing) {
   frmWebUpdate& w = load();
   EXPECT_TRUE(loaded);
   EXPECT_EQ(prompter.prompts().size(), 1u);
-  EXPECT_EQ(namesIn(program.path()), std::vector<std::string>{});
+  EXPECT_EQ(namesIn(program.folder().string()), std::vector<std::string>{});
   EXPECT_TRUE(w.cmdDone()->isEnabled());
 }
 

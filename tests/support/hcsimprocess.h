@@ -38,12 +38,19 @@ class HcsimProcess {
     return std::system(command.c_str()) == 0 ? file : std::string();
   }
 
-  // Ends hcsim and waits until it has written its flash dump.
-  void stop() { m_process.stop(); }
+  // Ends hcsim and waits until it has written its flash dump; its exit status.
+  int stop() { return m_process.stop(); }
 
   std::string folder() const { return m_folder.folder().string(); }
   std::string port() const { return path("ports/COM1"); }
   std::string path(const std::string& name) const { return m_folder.path(name); }
+  // The pseudo-terminal hcsim serves, as it announced it.
+  std::string terminal() const {
+    std::string device;
+    std::ifstream ready(path("ready"));
+    std::getline(ready, device);
+    return device;
+  }
 
   // The commands hcsim logged, in order.
   std::vector<std::string> loggedCommands() const {

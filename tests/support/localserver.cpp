@@ -1,4 +1,4 @@
-#include "localserver.h"
+#include "support/localserver.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -41,7 +41,7 @@ LocalServer::LocalServer(const std::string& root) {
   bypassProxiesForLoopback();
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return;
-  const std::string script = std::string(PYLORN_TEST_DATA_DIR) + "/testserver.py";
+  const std::string script = std::string(PYLORN_SOURCE_DIR) + "/tests/support/testserver.py";
   m_pid = fork();
   if (m_pid == 0) {
     dup2(out[1], STDOUT_FILENO);
@@ -86,13 +86,3 @@ ClosedPort::~ClosedPort() {
 }
 
 std::string ClosedPort::address() const { return loopback(m_port); }
-
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "pylorn-web-XXXXXX").string();
-  if (mkdtemp(pattern.data())) m_path = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
-}

@@ -45,15 +45,3 @@ class ClosedPort {
   int m_socket = -1;
   int m_port = 0;
 };
-
-// A fresh empty folder under the system's temporary folder, removed when destroyed.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  const std::string& path() const { return m_path; }
-  std::string file(const std::string& name) const { return m_path + "/" + name; }
-
- private:
-  std::string m_path;
-};
