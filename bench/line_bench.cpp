@@ -8,11 +8,13 @@
 // Targets: at most 0.5 % of a core in every phase; a ratio to the bound no worse than the
 // reference's + 0.002; unpaced, at most 1.2 x the reference's time; no gap over 50 ms.
 //
-//   bench_line_bench [--skip-program] [--skip-read] [--skip-unpaced]
-// The paced jobs take about 45 minutes in all.
+//   bench_line_bench [--banks N] [--skip-program] [--skip-read] [--skip-unpaced]
+// --banks: program only the first N of the 8 banks (default 8); the paced jobs take about 45
+// minutes in all.
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -22,13 +24,13 @@
 #include "bench/phasemeter.h"
 #include "bench/referenceclient.h"
 #include "engine/commport.h"
-#include "support/hcsimprocess.h"
 #include "engine/link.h"
 #include "engine/programmer.h"
 #include "engine/programming.h"
 #include "engine/readback.h"
 #include "platform/qt/qthost.h"
 #include "platform/qt/qtserialport.h"
+#include "support/hcsimprocess.h"
 
 namespace {
 
@@ -45,6 +47,13 @@ struct Job {
   std::vector<PhaseMeter::Figures> phases;
   long wireBytes = 0;  // as hcsim logged the exchange
 };
+
+// The programmed blocks that hold data: whole banks from the first on.
+int programmedBlocks(const std::vector<uint8_t>& bytes) {
+  int banks = 0;
+  while (banks < 8 && bytes[static_cast<size_t>(banks) * 0x20000] != 0xFF) ++banks;
+  return banks * 384;
+}
 
 // Every byte of the exchange hcsim logged (the opening ping left out), both ways.
 long loggedWireBytes(const HcsimProcess& hcsim) {
@@ -99,10 +108,10 @@ Job referenceJob(const std::string& what, const std::string& port, const std::ve
   PhaseMeter meter;
   Job job;
   if (what == "program") {
-    job.ok = client.program(bytes, [&](const char* phase) { meter.mark(phase); });
+    job.ok = client.program(bytes, programmedBlocks(bytes), [&](const char* phase) { meter.mark(phase); });
   } else {
     meter.mark("read-back");
-    job.ok = client.readAll();
+    job.ok = client.readAll(kBlocks);
   }
   meter.finish();
   job.phases = meter.phases();
@@ -158,16 +167,21 @@ std::vector<uint8_t> fullImage() {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
   bool programming = true, reading = true, unpaced = true;
+  int banks = 8;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--skip-program")) {
+    if (!std::strcmp(argv[i], "--banks") && i + 1 < argc) {
+      banks = std::clamp(std::atoi(argv[++i]), 1, 8);
+    } else if (!std::strcmp(argv[i], "--skip-program")) {
       programming = false;
     } else if (!std::strcmp(argv[i], "--skip-read")) {
       reading = false;
     } else if (!std::strcmp(argv[i], "--skip-unpaced")) {
       unpaced = false;
     } else {
-      std::fprintf(stderr, "usage: %s [--skip-program] [--skip-read] [--skip-unpaced]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--banks N] [--skip-program] [--skip-read] [--skip-unpaced]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -182,11 +196,14 @@ int main(int argc, char** argv) {
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 
   if (programming) {
+    // Banks left out are blank, so the program skips them as the reference does.
+    std::vector<uint8_t> image = bytes;
+    std::fill(image.begin() + banks * 0x20000, image.end(), 0xFF);
     Job program, reference;
-    runBoth("program", {"--baud", "19200", "--erase-ms", std::to_string(kEraseMs)}, bytes, program,
+    runBoth("program", {"--baud", "19200", "--erase-ms", std::to_string(kEraseMs)}, image, program,
             reference);
     const double bound = static_cast<double>(program.wireBytes) / kLineBytesPerSecond + kEraseMs / 1000.0;
-    std::printf("full image programmed, 19 200 baud (erase %d ms)\n", kEraseMs);
+    std::printf("image of %d banks programmed, 19 200 baud (erase %d ms)\n", banks, kEraseMs);
     printJob("program", program, bound);
     printJob("reference", reference, bound);
     printVerdict(program, reference, bound);

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "engine/firmwareimage.h"
-#include "support/hcsimprocess.h"
 #include "engine/link.h"
 #include "platform/qt/qthost.h"
 #include "platform/qt/qtserialport.h"
+#include "support/hcsimprocess.h"
 
 namespace {
 

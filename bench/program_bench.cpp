@@ -19,13 +19,13 @@
 #include "bench/benchsupport.h"
 #include "engine/commport.h"
 #include "engine/firmwareimage.h"
-#include "support/hcsimprocess.h"
 #include "engine/link.h"
 #include "engine/programmer.h"
 #include "engine/programming.h"
 #include "platform/progressview.h"
 #include "platform/qt/qthost.h"
 #include "platform/qt/qtserialport.h"
+#include "support/hcsimprocess.h"
 
 namespace {
 

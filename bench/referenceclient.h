@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -35,29 +36,36 @@ class ReferenceClient {
   ReferenceClient(const ReferenceClient&) = delete;
   ReferenceClient& operator=(const ReferenceClient&) = delete;
 
-  // Erases, writes every block of `image` (1 MB, file order; every programmed block holds data)
-  // one run per half, then compares the block sums. `mark` is told where each phase begins.
-  bool program(const std::vector<uint8_t>& image, const PhaseMark& mark) {
+  // Erases, writes the first `blocks` programmed blocks of `image` (1 MB, file order; every
+  // programmed block holds data) one run per half, then compares their block sums. `mark` is
+  // told where each phase begins.
+  bool program(const std::vector<uint8_t>& image, int blocks, const PhaseMark& mark) {
     mark("erase wait");
     if (!exchange("@@5XXXXXXXX", 0, 30000)) return false;
     mark("runs");
-    for (int bank = 0; bank < 8; ++bank) {
+    int left = blocks;
+    for (int bank = 0; bank < 8 && left > 0; ++bank) {
       for (const Half& half : kHalves) {
+        if (left == 0) break;
         if (!selectPage(bank, half)) return false;
-        const int count = half.last - half.first + 1;
+        const int count = std::min(half.last - half.first + 1, left);
+        left -= count;
         const std::string run =
             "@@2" + HexPad(offset(half.first), 4) + HexPad(static_cast<uint32_t>(count), 2) + "XX";
         if (!writeAll(run.data(), run.size())) return false;
-        const uint8_t* blocks = image.data() + bank * 0x20000 + half.first * 256;
-        if (!writeAll(blocks, static_cast<size_t>(count) * 256)) return false;
-        if (!awaitReply(0, 5000)) return false;
+        const uint8_t* data = image.data() + bank * 0x20000 + half.first * 256;
+        if (!writeAll(data, static_cast<size_t>(count) * 256)) return false;
+        // The write returns with up to the terminal's buffer still to cross the line.
+        if (!awaitReply(0, 5000 + kTerminalBufferMs)) return false;
       }
     }
     mark("fast verify");
-    for (int bank = 0; bank < 8; ++bank) {
+    left = blocks;
+    for (int bank = 0; bank < 8 && left > 0; ++bank) {
       for (const Half& half : kHalves) {
+        if (left == 0) break;
         if (!selectPage(bank, half)) return false;
-        for (int block = half.first; block <= half.last; ++block) {
+        for (int block = half.first; block <= half.last && left > 0; ++block, --left) {
           if (!exchange("@@8" + HexPad(offset(block), 4) + "01XX", 2, 5000)) return false;
           const uint8_t* data = image.data() + bank * 0x20000 + block * 256;
           unsigned sum = 0;
@@ -69,12 +77,14 @@ class ReferenceClient {
     return true;
   }
 
-  // Reads every programmed block back, one "@@6" per block.
-  bool readAll() {
-    for (int bank = 0; bank < 8; ++bank) {
+  // Reads the first `blocks` programmed blocks back, one "@@6" per block.
+  bool readAll(int blocks) {
+    int left = blocks;
+    for (int bank = 0; bank < 8 && left > 0; ++bank) {
       for (const Half& half : kHalves) {
+        if (left == 0) break;
         if (!selectPage(bank, half)) return false;
-        for (int block = half.first; block <= half.last; ++block) {
+        for (int block = half.first; block <= half.last && left > 0; ++block, --left) {
           if (!exchange("@@6" + HexPad(offset(block), 4) + "01XX", 512, 5000)) return false;
         }
       }
@@ -88,6 +98,8 @@ class ReferenceClient {
   };
   // The low half of bank b is page 2b + 1, the high half page 2b.
   static constexpr Half kHalves[] = {{0, 255, 1}, {384, 511, 0}};
+
+  static constexpr int kTerminalBufferMs = 30000;  // a pseudo-terminal holds about 16 KB
 
   static uint32_t offset(int block) { return static_cast<uint32_t>((block * 256) & 0xFFFF); }
 
