@@ -132,22 +132,29 @@ void runBoth(const std::string& what, const std::vector<std::string>& options,
   reference.wireBytes = loggedWireBytes(second);
 }
 
-void printJob(const char* who, const Job& job, double boundSeconds) {
+// The wire-time bound of a job: the bytes hcsim logged at the line rate, plus `fixedSeconds`
+// (the erase).
+double boundOf(const Job& job, double fixedSeconds) {
+  return static_cast<double>(job.wireBytes) / kLineBytesPerSecond + fixedSeconds;
+}
+
+void printJob(const char* who, const Job& job, double fixedSeconds) {
   for (const PhaseMeter::Figures& phase : job.phases) PhaseMeter::print(who, phase);
   PhaseMeter::print(who, job.whole);
+  const double bound = boundOf(job, fixedSeconds);
   std::printf("  %-9s %s  %ld wire bytes, bound %.2f s, ratio to the bound %.4f\n", who,
-              job.ok ? "ok" : "FAILED", job.wireBytes, boundSeconds, job.whole.wall / boundSeconds);
+              job.ok ? "ok" : "FAILED", job.wireBytes, bound, job.whole.wall / bound);
 }
 
 // The targets, checked on what this run measured.
-void printVerdict(const Job& program, const Job& reference, double boundSeconds) {
+void printVerdict(const Job& program, const Job& reference, double fixedSeconds) {
   double worstCpu = 0, worstGap = 0;
   for (const PhaseMeter::Figures& phase : program.phases) {
     if (phase.wall > 0) worstCpu = std::max(worstCpu, 100.0 * phase.cpu / phase.wall);
     worstGap = std::max(worstGap, phase.largestGapMs);
   }
-  const double ratio = program.whole.wall / boundSeconds,
-               referenceRatio = reference.whole.wall / boundSeconds;
+  const double ratio = program.whole.wall / boundOf(program, fixedSeconds),
+               referenceRatio = reference.whole.wall / boundOf(reference, fixedSeconds);
   std::printf(
       "  targets: cpu <= 0.5 %% in every phase: %.2f %% %s; ratio <= reference + 0.002: %.4f vs %.4f %s; "
       "gap <= 50 ms: %.1f ms %s\n",
@@ -202,20 +209,19 @@ int main(int argc, char** argv) {
     Job program, reference;
     runBoth("program", {"--baud", "19200", "--erase-ms", std::to_string(kEraseMs)}, image, program,
             reference);
-    const double bound = static_cast<double>(program.wireBytes) / kLineBytesPerSecond + kEraseMs / 1000.0;
+    const double erase = kEraseMs / 1000.0;
     std::printf("image of %d banks programmed, 19 200 baud (erase %d ms)\n", banks, kEraseMs);
-    printJob("program", program, bound);
-    printJob("reference", reference, bound);
-    printVerdict(program, reference, bound);
+    printJob("program", program, erase);
+    printJob("reference", reference, erase);
+    printVerdict(program, reference, erase);
   }
   if (reading) {
     Job program, reference;
     runBoth("read", {"--baud", "19200", "--image", imageFile}, bytes, program, reference);
-    const double bound = kReadBackWireBytes / kLineBytesPerSecond;
     std::printf("full read-back, 19 200 baud\n");
-    printJob("program", program, bound);
-    printJob("reference", reference, bound);
-    printVerdict(program, reference, bound);
+    printJob("program", program, 0);
+    printJob("reference", reference, 0);
+    printVerdict(program, reference, 0);
   }
   if (unpaced) {
     // Under a second each, so a busy moment of the machine weighs: nine rounds, each pairing the

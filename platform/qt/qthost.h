@@ -13,5 +13,7 @@ class QtHost : public Host {
   void sleep(int ms) override;
 
  private:
+  static constexpr int64_t kPassIntervalNs = 1'000'000;
   QElapsedTimer m_clock;
+  int64_t m_lastPassNs = -kPassIntervalNs;
 };
