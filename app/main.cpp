@@ -17,11 +17,11 @@
 #include "pages/window/step3.h"
 #include "pages/window/step4.h"
 #include "platform/programfolder.h"
-#include "platform/window/helpviewer.h"
 #include "platform/qt/qthost.h"
-#include "platform/window/qtprompter.h"
 #include "platform/qt/qtserialport.h"
 #include "platform/version.h"
+#include "platform/window/helpviewer.h"
+#include "platform/window/qtprompter.h"
 #include "settings/appstartup.h"
 #include "webupdate/window/webupdatewindow.h"
 

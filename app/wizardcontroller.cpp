@@ -3,8 +3,8 @@
 #include "diag/tracefile.h"
 #include "engine/programmer.h"
 #include "platform/prompter.h"
-#include "wizard/wizard.h"
 #include "wizard/window/wizardwindow.h"
+#include "wizard/wizard.h"
 
 CWizardController::CWizardController(Programmer& state, Prompter& prompter, TraceFile& trace,
                                      const std::vector<PageRegistration>& pages, ControllerServices services)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 

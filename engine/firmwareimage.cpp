@@ -3,8 +3,8 @@
 #include <fstream>
 #include <vector>
 
-#include "text/hexpad.h"
 #include "platform/files.h"
+#include "text/hexpad.h"
 
 LoadFirmwareResult FirmwareImage::refuse(const std::string& path, LoadFirmwareResult result) {
   const size_t slash = path.find_last_of('/');

@@ -31,4 +31,3 @@ std::string lastOperationOn(const std::string& folder, const std::string& csum);
 
 // "6 min 52 s", "12 s", "1 h 02 min".
 std::string durationText(int64_t milliseconds);
-

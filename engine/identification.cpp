@@ -1,9 +1,9 @@
 #include "engine/identification.h"
 
-#include "text/hexpad.h"
 #include "engine/link.h"
 #include "platform/version.h"
 #include "settings/versiontable.h"
+#include "text/hexpad.h"
 
 namespace {
 

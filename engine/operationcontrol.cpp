@@ -9,8 +9,8 @@
 #include "engine/readback.h"
 #include "platform/localtime.h"
 #include "platform/portmap.h"
-#include "text/hexpad.h"
 #include "settings/versiontable.h"
+#include "text/hexpad.h"
 
 bool OperationResult::stoppedByUser() const {
   if (write == WriteEnd::CancelledByUser || write == WriteEnd::GaveUpRun) return true;

@@ -7,10 +7,10 @@
 #include "engine/link.h"
 #include "engine/programmer.h"
 #include "engine/progress.h"
-#include "platform/localtime.h"
 #include "platform/files.h"
-#include "text/hexpad.h"
+#include "platform/localtime.h"
 #include "settings/versiontable.h"
+#include "text/hexpad.h"
 
 namespace {
 

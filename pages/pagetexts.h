@@ -8,8 +8,7 @@ inline constexpr const char* kNotSupported =
     "Warning: Firmware file is not supported with this version of the program.\r\n\r\n"
     "You may want to go back and click on Web Updates to download a more current version.\r\n\r\n"
     "Do you wish to proceed anyhow?";
-inline constexpr const char* kInstructionsCaption =
-    "Hand Control not in programming mode";
+inline constexpr const char* kInstructionsCaption = "Hand Control not in programming mode";
 inline constexpr const char* kInstructionsText =
     "Hand Control must be placed into Programming Mode:\r\n"
     "\r\n"

@@ -2,10 +2,13 @@
 
 PromptAnswer firstButton(PromptButtons buttons) {
   switch (buttons) {
-    case PromptButtons::OK: return PromptAnswer::OK;
+    case PromptButtons::OK:
+      return PromptAnswer::OK;
     case PromptButtons::YesNo:
-    case PromptButtons::YesNoCancel: return PromptAnswer::Yes;
-    case PromptButtons::RetryCancel: return PromptAnswer::Retry;
+    case PromptButtons::YesNoCancel:
+      return PromptAnswer::Yes;
+    case PromptButtons::RetryCancel:
+      return PromptAnswer::Retry;
   }
   return PromptAnswer::OK;
 }

@@ -26,9 +26,11 @@ class Prompter {
   // Shows `text` and returns the button pressed. The default button is the first one of
   // `buttons` unless given.
   PromptAnswer ask(const std::string& text, PromptIcon icon, PromptButtons buttons = PromptButtons::OK);
-  PromptAnswer ask(const std::string& text, PromptIcon icon, PromptButtons buttons, PromptAnswer defaultButton);
+  PromptAnswer ask(const std::string& text, PromptIcon icon, PromptButtons buttons,
+                   PromptAnswer defaultButton);
   // The same under a title of its own instead of the executable's name.
-  PromptAnswer askTitled(const std::string& title, const std::string& text, PromptIcon icon, PromptButtons buttons);
+  PromptAnswer askTitled(const std::string& title, const std::string& text, PromptIcon icon,
+                         PromptButtons buttons);
 
   const std::string& title() const { return m_title; }
 

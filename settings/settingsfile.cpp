@@ -1,8 +1,8 @@
 #include "settings/settingsfile.h"
 
 #include "settings/inifile.h"
-#include "text/text.h"
 #include "settings/updatelocation.h"
+#include "text/text.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "wizard/window/wizardpagewidget.h"
 #include "pages/pagetexts.h"
+#include "wizard/window/wizardpagewidget.h"
 
 class Prompter;
 class QLabel;

@@ -19,8 +19,8 @@
 #include "engine/operationcontrol.h"
 #include "engine/programmer.h"
 #include "platform/progressview.h"
-#include "text/hexpad.h"
 #include "support/virtualhost.h"
+#include "text/hexpad.h"
 #include "tools/hcsim/simulatedhandcontrol.h"
 
 namespace {

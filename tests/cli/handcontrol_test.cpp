@@ -10,9 +10,9 @@
 
 #include "cli/console.h"
 #include "cliprocess.h"
-#include "support/hcsimprocess.h"
 #include "engine/link.h"
 #include "pages/window/hcerror.h"
+#include "support/hcsimprocess.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "engine/link.h"
 #include "engine/programming.h"
 #include "engine/verification.h"
-#include "support/hcsimprocess.h"
 #include "platform/qt/qthost.h"
 #include "platform/qt/qtserialport.h"
 #include "programmingfixture.h"
+#include "support/hcsimprocess.h"
 #include "support/scriptedprompter.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "engine/history.h"
 #include "engine/operationcontrol.h"
 #include "programmingfixture.h"
-#include "text/hexpad.h"
 #include "support/scratchfolder.h"
+#include "text/hexpad.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "engine/commport.h"
 #include "engine/identification.h"
 #include "engine/link.h"
-#include "support/hcsimprocess.h"
 #include "platform/qt/qthost.h"
 #include "platform/qt/qtserialport.h"
+#include "support/hcsimprocess.h"
 #include "support/scriptedprompter.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "support/virtualhost.h"
 #include "tools/hcsim/sampleimage.h"
 #include "tools/hcsim/simulatedhandcontrol.h"
-#include "wizard/wizard.h"
 #include "wizard/window/wizardwindow.h"
+#include "wizard/wizard.h"
 
 // The real frame window with the real port and firmware pages between two placeholders, talking
 // to a simulated hand control on a virtual clock, prompting through a scripted prompter, and

@@ -6,7 +6,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "support/hcsimprocess.h"
 #include "engine/link.h"
 #include "engine/programmer.h"
 #include "pages/window/step2.h"
@@ -15,6 +14,7 @@
 #include "platform/portmap.h"
 #include "platform/qt/qthost.h"
 #include "platform/qt/qtserialport.h"
+#include "support/hcsimprocess.h"
 #include "support/scriptedprompter.h"
 #include "wizard/window/wizardwindow.h"
 

@@ -1,6 +1,5 @@
 // The firmware page: which files it lists and selects, what it shows for them, and the checks
 // that stand between it and the programming page.
-#include "firmwarefolder/firmwarefolder.h"
 #include "pages/window/step3.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +8,10 @@
 #include <QLabel>
 
 #include "engine/identification.h"
+#include "firmwarefolder/firmwarefolder.h"
 #include "pages/firmwarelist.h"
-#include "webupdate/firmwarefiles.h"
 #include "pagesfixture.h"
+#include "webupdate/firmwarefiles.h"
 
 namespace {
 

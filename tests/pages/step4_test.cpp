@@ -25,8 +25,8 @@
 #include "support/virtualhost.h"
 #include "tools/hcsim/sampleimage.h"
 #include "tools/hcsim/simulatedhandcontrol.h"
-#include "wizard/wizard.h"
 #include "wizard/window/wizardwindow.h"
+#include "wizard/wizard.h"
 
 namespace {
 

@@ -18,9 +18,7 @@ class AppStartupTest : public fixtures::ScratchFolderTest {
     ASSERT_NE(::getcwd(launch, sizeof launch), nullptr);
     m_launchFolder = launch;
   }
-  void TearDown() override {
-    ASSERT_EQ(::chdir(m_launchFolder.c_str()), 0);
-  }
+  void TearDown() override { ASSERT_EQ(::chdir(m_launchFolder.c_str()), 0); }
   static std::string currentFolder() {
     char here[PATH_MAX];
     return ::getcwd(here, sizeof here) ? here : "";

@@ -63,7 +63,7 @@ class SimulatedHandControl : public SerialPort, public Bootloader {
   int inputBufferSize() const { return m_inputBufferSize; }
   int outputBufferSize() const { return m_outputBufferSize; }
   int openCount() const { return m_openCount; }
-  int waitCount() const { return m_waitCount; }  // calls of waitReadable() and waitWritable()
+  int waitCount() const { return m_waitCount; }       // calls of waitReadable() and waitWritable()
   const std::string& sent() const { return m_sent; }  // every byte ever written, in order
   bool xoffActive();
   int xoffCount() const { return m_xoffCount; }

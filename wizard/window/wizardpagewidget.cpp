@@ -4,8 +4,8 @@
 #include <QChildEvent>
 #include <QKeyEvent>
 
-#include "wizard/wizard.h"
 #include "wizard/window/wizardkeys.h"
+#include "wizard/wizard.h"
 
 namespace {
 
