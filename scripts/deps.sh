@@ -9,7 +9,7 @@ packages=(
   libcurl4-openssl-dev
   libgtest-dev libgmock-dev
   python3 fonts-dejavu-core fonts-liberation
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format clang-tidy
   dpkg-dev desktop-file-utils appstream man-db groff-base
 )
 
