@@ -10,7 +10,7 @@
 #include "diag/tracefile.h"
 #include "engine/commport.h"
 #include "engine/link.h"
-#include "engine/programmer.h"
+#include "engine/programstate.h"
 #include "pages/window/hcerror.h"
 #include "pages/window/step1.h"
 #include "pages/window/step2.h"
@@ -35,7 +35,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   QApplication app(argc, argv);
-  Programmer state;
   QtPrompter prompter(programBaseName());
   TraceFile trace;
 
@@ -44,7 +43,7 @@ int main(int argc, char** argv) {
   QtSerialPort port;
   HandControlLink link(port, host, prompter);
   link.setInstructionsWindow([] { frmHCerror::showModal(); });
-  state.link = &link;
+  ProgramState state(link);
   state.folder = programFolder();
 
   // The web updates window of the firmware page. After a program update has started the program

@@ -1,12 +1,12 @@
 #include "app/wizardcontroller.h"
 
 #include "diag/tracefile.h"
-#include "engine/programmer.h"
+#include "engine/programstate.h"
 #include "platform/prompter.h"
 #include "wizard/window/wizardwindow.h"
 #include "wizard/wizard.h"
 
-CWizardController::CWizardController(Programmer& state, Prompter& prompter, TraceFile& trace,
+CWizardController::CWizardController(ProgramState& state, Prompter& prompter, TraceFile& trace,
                                      const std::vector<PageRegistration>& pages, ControllerServices services)
     : m_state(state), m_prompter(prompter), m_trace(trace), m_services(std::move(services)) {
   m_trace.OpenDebugLog(m_services.traceFolder);

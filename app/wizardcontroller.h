@@ -12,7 +12,7 @@ class CWizard;
 class Prompter;
 class TraceFile;
 class WizardWindow;
-struct Programmer;
+struct ProgramState;
 
 // One page of the wizard as main() registers it: its key and how to make it for the controller.
 struct PageRegistration {
@@ -36,7 +36,7 @@ struct ControllerServices {
 // verifying, otherwise the user's confirmation.
 class CWizardController : public IWizardController {
  public:
-  CWizardController(Programmer& state, Prompter& prompter, TraceFile& trace,
+  CWizardController(ProgramState& state, Prompter& prompter, TraceFile& trace,
                     const std::vector<PageRegistration>& pages, ControllerServices services);
   ~CWizardController() override;
 
@@ -50,7 +50,7 @@ class CWizardController : public IWizardController {
   WizardWindow& window() { return *m_window; }
 
  private:
-  Programmer& m_state;
+  ProgramState& m_state;
   Prompter& m_prompter;
   TraceFile& m_trace;
   ControllerServices m_services;

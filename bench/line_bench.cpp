@@ -25,8 +25,8 @@
 #include "bench/referenceclient.h"
 #include "engine/commport.h"
 #include "engine/link.h"
-#include "engine/programmer.h"
 #include "engine/programming.h"
+#include "engine/programstate.h"
 #include "engine/readback.h"
 #include "platform/qt/qthost.h"
 #include "platform/qt/qtserialport.h"
@@ -78,8 +78,7 @@ Job programJob(const std::string& what, const std::string& port, const std::vect
   QtHost host;
   BenchPrompter prompter;
   HandControlLink link(serial, host, prompter);
-  Programmer programmer;
-  programmer.link = &link;
+  ProgramState programmer{link};
   programmer.settings.gComPort = port;
   for (uint32_t address = 0; address < bytes.size(); ++address)
     programmer.FirmwareImage.set(address, bytes[address]);

@@ -20,8 +20,8 @@
 #include "engine/commport.h"
 #include "engine/firmwareimage.h"
 #include "engine/link.h"
-#include "engine/programmer.h"
 #include "engine/programming.h"
+#include "engine/programstate.h"
 #include "platform/progressview.h"
 #include "platform/qt/qthost.h"
 #include "platform/qt/qtserialport.h"
@@ -77,8 +77,7 @@ Outcome program(const char* tag, const FirmwareImage& image, const std::vector<s
   QtHost host;
   BenchPrompter prompter;
   HandControlLink link(port, host, prompter);
-  Programmer programmer;
-  programmer.link = &link;
+  ProgramState programmer{link};
   programmer.settings.gComPort = hcsim.port();
   programmer.FirmwareImage = image;
   QuietProgress view;

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "cli/console.h"
-#include "engine/programmer.h"
+#include "engine/programstate.h"
 #include "engine/progress.h"
 #include "platform/host.h"
 
-CliProgressView::CliProgressView(Console& console, Programmer& programmer, Host& clock)
+CliProgressView::CliProgressView(Console& console, ProgramState& programmer, Host& clock)
     : m_console(console), m_estimate(programmer, clock) {}
 
 void CliProgressView::setProgressFraction(double fraction) {

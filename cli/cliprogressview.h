@@ -8,7 +8,7 @@
 
 class Console;
 class Host;
-struct Programmer;
+struct ProgramState;
 
 // The progress of programming and verification on a terminal: the engine's label text with the
 // speed and, once stable, the remaining time, as one line rewritten in place; when the output is
@@ -16,7 +16,7 @@ struct Programmer;
 class CliProgressView : public ProgressView {
  public:
   // `programmer` says which operation runs and holds the image; `clock` gives the time.
-  CliProgressView(Console& console, Programmer& programmer, Host& clock);
+  CliProgressView(Console& console, ProgramState& programmer, Host& clock);
 
   void setProgressText(const std::string& text) override { m_text = text; }
   void setProgressFraction(double fraction) override;

@@ -29,7 +29,7 @@ constexpr char kReadingInterrupted[] = "Ctrl+C: reading stops before the next bl
 
 // Loads the firmware file into the image and reports a file the firmware page would refuse.
 int loadFirmware(CliSession& session, const std::string& file) {
-  Programmer& programmer = session.programmer;
+  ProgramState& programmer = session.programmer;
   programmer.gFirmwareFile = std::filesystem::path(file).filename().string();
   const LoadFirmwareResult code = programmer.FirmwareImage.LoadFirmwareFile(file);
   if (code == kFirmwareLoaded) return kExitSuccess;
@@ -101,7 +101,7 @@ int exitCodeFor(CliSession& session, const OperationResult& result) {
 
 // What the saved image is, by its own checks and the version table.
 std::string describeSavedImage(CliSession& session, const std::string& file) {
-  Programmer& programmer = session.programmer;
+  ProgramState& programmer = session.programmer;
   programmer.gFirmwareFile = std::filesystem::path(file).filename().string();
   if (programmer.FirmwareImage.LoadFirmwareFile(file) != kFirmwareLoaded) {
     return "Saved " + file + "; it holds no valid firmware signature (the hand control may have been empty).";

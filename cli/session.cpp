@@ -9,8 +9,8 @@ CliSession::CliSession(Console& console, std::string folder)
     : console(console),
       folder(std::move(folder)),
       prompter(console, programBaseName()),
-      link(port, host, prompter) {
-  programmer.link = &link;
+      link(port, host, prompter),
+      programmer(link) {
   programmer.folder = this->folder;
   link.setInstructionsWindow([this] {
     this->console.warning(std::string(PageTexts::kInstructionsCaption) + "\r\n\r\n" +

@@ -6,7 +6,7 @@
 #include "cli/cliprompter.h"
 #include "diag/tracefile.h"
 #include "engine/link.h"
-#include "engine/programmer.h"
+#include "engine/programstate.h"
 #include "platform/qt/qtserialport.h"
 
 class Console;
@@ -26,5 +26,5 @@ struct CliSession {
   CliPrompter prompter;
   HandControlLink link;
   TraceFile trace;
-  Programmer programmer;
+  ProgramState programmer;
 };

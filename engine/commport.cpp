@@ -3,7 +3,7 @@
 #include "engine/link.h"
 #include "engine/portproblems.h"
 
-bool OpenCommPort(Programmer& programmer) {
+bool OpenCommPort(ProgramState& programmer) {
   if (!programmer.link) return false;
   HandControlLink& link = *programmer.link;
   const std::string& port = programmer.settings.gComPort;
@@ -28,6 +28,6 @@ bool OpenCommPort(Programmer& programmer) {
   return true;
 }
 
-void CloseCommPort(Programmer& programmer) {
+void CloseCommPort(ProgramState& programmer) {
   if (programmer.link) programmer.link->closePort();
 }

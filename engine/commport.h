@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/programmer.h"
+#include "engine/programstate.h"
 
 // Opens the port named by gComPort with the hand control's line settings and pings the
 // bootloader. When the port does not open, shows "Error Opening COM Port" with the cause and its
@@ -9,7 +9,7 @@
 // instructions and returns false once they are closed (not when the port was
 // closed during the ping because the program is ending). True leaves the port
 // open for the following pages.
-bool OpenCommPort(Programmer& programmer);
+bool OpenCommPort(ProgramState& programmer);
 
 // Closes the port if it is open.
-void CloseCommPort(Programmer& programmer);
+void CloseCommPort(ProgramState& programmer);

@@ -30,12 +30,12 @@ std::string versionText(int major, int minor) { return std::to_string(major) + "
 
 }  // namespace
 
-bool LookupFileVersion(Programmer& programmer, std::string& typeName, int16_t& major, int16_t& minor) {
+bool LookupFileVersion(ProgramState& programmer, std::string& typeName, int16_t& major, int16_t& minor) {
   programmer.gFileCsum = HexPad(programmer.FirmwareImage.csumWord(), 4);
   return lookup(programmer.versions, programmer.gFileCsum, typeName, major, minor);
 }
 
-bool QueryHCVersion(Programmer& programmer, std::string& typeName, int16_t& major, int16_t& minor) {
+bool QueryHCVersion(ProgramState& programmer, std::string& typeName, int16_t& major, int16_t& minor) {
   typeName = "Unknown";
   major = minor = 0;
   if (!programmer.link) return false;
@@ -50,7 +50,7 @@ bool QueryHCVersion(Programmer& programmer, std::string& typeName, int16_t& majo
   return lookup(programmer.versions, programmer.hc.gHCCsum, typeName, major, minor);
 }
 
-bool RefreshHCStatus(Programmer& programmer) {
+bool RefreshHCStatus(ProgramState& programmer) {
   programmer.hc.setUnknown();
   if (programmer.settings.gComPort.empty()) return false;
   std::string typeName;
@@ -64,7 +64,7 @@ bool RefreshHCStatus(Programmer& programmer) {
   return programmer.hc.answered;
 }
 
-std::string GetStatusText(Programmer& programmer) {
+std::string GetStatusText(ProgramState& programmer) {
   std::string text;
   auto line = [&text](const std::string& content) { text += content + "\r\n"; };
   const bool portChosen = !programmer.settings.gComPort.empty();

@@ -8,7 +8,7 @@
 #include "engine/verification.h"
 
 class ProgressView;
-struct Programmer;
+struct ProgramState;
 
 // What one operation on the hand control did. The program page and the command line present
 // it; neither decides on its own what counts as success.
@@ -43,7 +43,7 @@ class OperationControl {
       "Check the Hand Control Version using the Utilities menu.";
   static constexpr const char* kContentsIdentical = "Contents are Identical";
 
-  explicit OperationControl(Programmer& programmer) : m_programmer(programmer) {}
+  explicit OperationControl(ProgramState& programmer) : m_programmer(programmer) {}
 
   // Pings the bootloader, first opening the port again when its line was lost (a replugged
   // adapter; one still unplugged gets "Error Opening COM Port" with the cause). When the hand
@@ -75,7 +75,7 @@ class OperationControl {
   void record(const OperationResult& result);
   std::string fileText() const;
 
-  Programmer& m_programmer;
+  ProgramState& m_programmer;
   int64_t m_startMs = 0;
   std::string m_handControlBefore;
 };

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/link.h"
-#include "engine/programmer.h"
+#include "engine/programstate.h"
 #include "engine/progress.h"
 #include "engine/verification.h"
 #include "platform/progressview.h"
@@ -26,7 +26,7 @@ enum class Next { GoOn, Cancelled, GaveUp, NoResponse, LinkLost };
 // The write phase of one programming run, with what it needs at hand.
 class WritePhase {
  public:
-  WritePhase(Programmer& programmer, ProgressView& view)
+  WritePhase(ProgramState& programmer, ProgressView& view)
       : m_programmer(programmer),
         m_image(programmer.FirmwareImage),
         m_link(*programmer.link),
@@ -104,7 +104,7 @@ class WritePhase {
     return false;
   }
 
-  Programmer& m_programmer;
+  ProgramState& m_programmer;
   const FirmwareImage& m_image;
   HandControlLink& m_link;
   Host& m_host;
@@ -114,7 +114,7 @@ class WritePhase {
 
 }  // namespace
 
-WriteEnd programHandControl(Programmer& programmer, ProgressView& view) {
+WriteEnd programHandControl(ProgramState& programmer, ProgressView& view) {
   OperationFlags& flags = programmer.flags;
   flags.gCancelProgram = false;
   programmer.gProgressTotal = FirmwareImage::kSize;
@@ -155,6 +155,6 @@ WriteEnd programHandControl(Programmer& programmer, ProgressView& view) {
   return WriteEnd::Written;
 }
 
-bool ProgramHC(Programmer& programmer, ProgressView& view) {
+bool ProgramHC(ProgramState& programmer, ProgressView& view) {
   return programHandControl(programmer, view) == WriteEnd::Written;
 }

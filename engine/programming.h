@@ -3,7 +3,7 @@
 #include "engine/operationreport.h"
 
 class ProgressView;
-struct Programmer;
+struct ProgramState;
 
 // Writes the loaded image into the hand control's flash: erases it ("@@5", up to 20 s), then for
 // each bank selects the low page and sends every run of consecutive non-blank blocks among
@@ -22,7 +22,7 @@ struct Programmer;
 // user"). gProgramming is cleared and gVerifying set when the write phase ends; the caller
 // resets both afterwards. The port must be open and the image loaded.
 // A lost line ends it at once, without a retry question, with one message naming the cause.
-bool ProgramHC(Programmer& programmer, ProgressView& view);
+bool ProgramHC(ProgramState& programmer, ProgressView& view);
 
 // ProgramHC, telling how the write phase ended (Written: ProgramHC's true).
-WriteEnd programHandControl(Programmer& programmer, ProgressView& view);
+WriteEnd programHandControl(ProgramState& programmer, ProgressView& view);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/programmer.h"
+#include "engine/programstate.h"
 #include "platform/host.h"
 #include "platform/progressview.h"
 
@@ -26,7 +26,7 @@ int wholePercent(uint32_t value, int32_t total) {
   return static_cast<int>(roundHalfToEven(fractionOf(value, total) * 100.0));
 }
 
-void ShowProgress(const std::string& caption, uint32_t value, Programmer& programmer, ProgressView& view,
+void ShowProgress(const std::string& caption, uint32_t value, ProgramState& programmer, ProgressView& view,
                   Host& host) {
   const double fraction = fractionOf(value, programmer.gProgressTotal);
   const int percent = wholePercent(value, programmer.gProgressTotal);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/programmer.h"
+#include "engine/programstate.h"
 #include "platform/host.h"
 
 namespace {
@@ -13,7 +13,7 @@ constexpr double kLineBytesPerSecond = 1920;  // 19 200 baud, 10 bits a byte
 
 }  // namespace
 
-ProgressEstimate::ProgressEstimate(Programmer& programmer, Host& clock)
+ProgressEstimate::ProgressEstimate(ProgramState& programmer, Host& clock)
     : m_programmer(programmer), m_clock(clock) {}
 
 bool ProgressEstimate::update(const std::string& text, double fraction) {

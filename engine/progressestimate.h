@@ -8,7 +8,7 @@
 #include "engine/progressmeter.h"
 
 class Host;
-struct Programmer;
+struct ProgramState;
 
 // The speed and remaining time of the operation that ShowProgress reports, measured on the image
 // bytes its percentage stands for: the one estimate that the program page and the command line
@@ -17,7 +17,7 @@ class ProgressEstimate {
  public:
   // `programmer` says which operation runs and holds the image; `clock` gives the time. Both
   // must outlive the estimate.
-  ProgressEstimate(Programmer& programmer, Host& clock);
+  ProgressEstimate(ProgramState& programmer, Host& clock);
 
   // The label's text ("Programming Hand Control : 37%") and the bar's fraction, as shown. True
   // when they begin a new phase (erasing, programming, verifying).
@@ -29,7 +29,7 @@ class ProgressEstimate {
   std::optional<int64_t> remainingSeconds() const;
 
  private:
-  Programmer& m_programmer;
+  ProgramState& m_programmer;
   Host& m_clock;
   std::string m_phase;  // the label text without its percentage
   bool m_writing = false;

@@ -5,7 +5,7 @@
 #include "engine/firmwareimage.h"
 #include "engine/history.h"
 #include "engine/link.h"
-#include "engine/programmer.h"
+#include "engine/programstate.h"
 #include "engine/progress.h"
 #include "platform/files.h"
 #include "platform/localtime.h"
@@ -23,7 +23,7 @@ std::string where(int bank, int block) {
 // One pass over the blocks, with what it needs at hand.
 class ReadPass {
  public:
-  ReadPass(Programmer& programmer, ProgressView& view, std::vector<uint8_t>& image)
+  ReadPass(ProgramState& programmer, ProgressView& view, std::vector<uint8_t>& image)
       : m_programmer(programmer), m_link(*programmer.link), m_view(view), m_image(image) {}
 
   VerifyEnd run() {
@@ -71,7 +71,7 @@ class ReadPass {
     return end;
   }
 
-  Programmer& m_programmer;
+  ProgramState& m_programmer;
   HandControlLink& m_link;
   ProgressView& m_view;
   std::vector<uint8_t>& m_image;
@@ -79,7 +79,7 @@ class ReadPass {
 
 }  // namespace
 
-VerifyEnd ReadBackHC(Programmer& programmer, ProgressView& view, std::vector<uint8_t>& image) {
+VerifyEnd ReadBackHC(ProgramState& programmer, ProgressView& view, std::vector<uint8_t>& image) {
   return ReadPass(programmer, view, image).run();
 }
 
@@ -91,7 +91,7 @@ std::string backupFileName(const std::string& folder, const std::string& csum, c
   return name;
 }
 
-std::string saveBackup(Programmer& programmer, const std::vector<uint8_t>& image) {
+std::string saveBackup(ProgramState& programmer, const std::vector<uint8_t>& image) {
   if (image.size() != FirmwareImage::kSize || programmer.folder.empty()) return {};
   const uint32_t at = FirmwareImage::kCsumAddress;
   const std::string csum = HexPad(static_cast<uint32_t>(image[at] | image[at + 1] << 8), 4);

@@ -7,7 +7,7 @@
 #include "engine/operationreport.h"
 
 class ProgressView;
-struct Programmer;
+struct ProgramState;
 
 // Reads the hand control's firmware back into `image` (1 MB, file order): every block that
 // programming covers (banks 0-7, blocks 0-255 and 384-511), each through the full
@@ -18,7 +18,7 @@ struct Programmer;
 // When stopped it shows the stop message. Progress goes to `view` as "Reading Hand Control :
 // n%". programmer.lastVerification.end says how it ended (Completed: `image` is whole).
 // The port must be open and the hand control in its bootloader.
-VerifyEnd ReadBackHC(Programmer& programmer, ProgressView& view, std::vector<uint8_t>& image);
+VerifyEnd ReadBackHC(ProgramState& programmer, ProgressView& view, std::vector<uint8_t>& image);
 
 // The name a backup of firmware `csum` read on `date` ("yyyy-mm-dd") gets in `folder`:
 // "Backup-<CSUM>-<date>.bin", or with "-2", "-3" ... before ".bin" when that name is taken.
@@ -28,4 +28,4 @@ std::string backupFileName(const std::string& folder, const std::string& csum, c
 // like any other firmware: "Backup-<CSUM>-<date>.bin" and a description file beside it naming
 // the release (through the version table), the port and the time. Both are written
 // atomically. The file's name, or "" when it could not be written.
-std::string saveBackup(Programmer& programmer, const std::vector<uint8_t>& image);
+std::string saveBackup(ProgramState& programmer, const std::vector<uint8_t>& image);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/link.h"
-#include "engine/programmer.h"
+#include "engine/programstate.h"
 #include "engine/progress.h"
 
 namespace {
@@ -15,7 +15,7 @@ constexpr char kVerifyCaption[] = "Verifying Hand Control : ";
 // One pass over the blocks, with what it needs at hand.
 class VerifyPass {
  public:
-  VerifyPass(Programmer& programmer, ProgressView& view, VerifyStrength strength)
+  VerifyPass(ProgramState& programmer, ProgressView& view, VerifyStrength strength)
       : m_programmer(programmer),
         m_link(*programmer.link),
         m_prompter(m_link.prompter()),
@@ -105,14 +105,14 @@ class VerifyPass {
     }
   }
 
-  Programmer& m_programmer;
+  ProgramState& m_programmer;
   HandControlLink& m_link;
   Prompter& m_prompter;
   ProgressView& m_view;
   VerifyStrength m_strength;
 };
 
-bool finishVerification(Programmer& programmer, ProgressView& view, VerifyEnd end) {
+bool finishVerification(ProgramState& programmer, ProgressView& view, VerifyEnd end) {
   if (end != VerifyEnd::Completed) return false;
   ShowProgress(kVerifyCaption, static_cast<uint32_t>(programmer.gProgressTotal), programmer, view,
                programmer.link->host());
@@ -121,17 +121,17 @@ bool finishVerification(Programmer& programmer, ProgressView& view, VerifyEnd en
 
 }  // namespace
 
-VerifyEnd verifyBlocks(Programmer& programmer, ProgressView& view, VerifyStrength strength) {
+VerifyEnd verifyBlocks(ProgramState& programmer, ProgressView& view, VerifyStrength strength) {
   return VerifyPass(programmer, view, strength).run();
 }
 
-bool FastVerifyHC(Programmer& programmer, ProgressView& view) {
+bool FastVerifyHC(ProgramState& programmer, ProgressView& view) {
   programmer.flags.gVerifying = true;
   programmer.flags.gProgramming = false;
   return finishVerification(programmer, view, verifyBlocks(programmer, view, VerifyStrength::Fast));
 }
 
-bool FullVerifyHC(Programmer& programmer, ProgressView& view) {
+bool FullVerifyHC(ProgramState& programmer, ProgressView& view) {
   programmer.flags.gCancelVerify = false;
   const VerifyEnd end = verifyBlocks(programmer, view, VerifyStrength::Full);
   if (end == VerifyEnd::StoppedByUser) programmer.flags.gCancelVerify = true;

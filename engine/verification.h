@@ -3,7 +3,7 @@
 #include "engine/operationreport.h"
 
 class ProgressView;
-struct Programmer;
+struct ProgramState;
 
 // How hard a verification looks: the hand control's one-byte sum of each block ("@@8"), or the
 // whole block read back ("@@6").
@@ -18,11 +18,11 @@ enum class VerifyStrength { Fast, Full };
 // `view` as "Verifying Hand Control : n%" from 0 %; the 100 % line is the caller's.
 // programmer.lastVerification says what was found. The port must be open, the hand control in its bootloader
 // and the image loaded.
-VerifyEnd verifyBlocks(Programmer& programmer, ProgressView& view, VerifyStrength strength);
+VerifyEnd verifyBlocks(ProgramState& programmer, ProgressView& view, VerifyStrength strength);
 
 // Compares block sums. Sets gVerifying, clears gProgramming. True when every selected block was
 // compared (the user may have passed over differences), false when it was stopped.
-bool FastVerifyHC(Programmer& programmer, ProgressView& view);
+bool FastVerifyHC(ProgramState& programmer, ProgressView& view);
 // Compares every byte. Clears gCancelVerify first, and sets it when the user stopped on a failed
 // read or a difference. True and false as FastVerifyHC.
-bool FullVerifyHC(Programmer& programmer, ProgressView& view);
+bool FullVerifyHC(ProgramState& programmer, ProgressView& view);

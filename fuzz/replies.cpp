@@ -5,7 +5,7 @@
 
 #include "engine/identification.h"
 #include "engine/link.h"
-#include "engine/programmer.h"
+#include "engine/programstate.h"
 
 namespace {
 
@@ -70,8 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QuietPrompter prompter;
   HandControlLink link(port, host, prompter);
   link.openPort("COM1");
-  Programmer programmer;
-  programmer.link = &link;
+  ProgramState programmer{link};
   switch (data[0] % 3) {
     case 0: {
       std::string type;

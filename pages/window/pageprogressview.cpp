@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/programmer.h"
+#include "engine/programstate.h"
 #include "platform/window/qttext.h"
 #include "wizard/wizard.h"
 
 PageProgressView::PageProgressView(QLabel& label, QProgressBar& bar, QLabel& remaining, CWizard& wizard,
-                                   Programmer& programmer, Host& clock)
+                                   ProgramState& programmer, Host& clock)
     : m_label(label),
       m_bar(bar),
       m_remaining(remaining),

@@ -7,7 +7,7 @@ class CWizard;
 class Host;
 class QLabel;
 class QProgressBar;
-struct Programmer;
+struct ProgramState;
 
 // The program page's progress display: the percentage label, the bar, the remaining time (or
 // that a cancel request waits for the end of the run) under it, and the frame's caption and
@@ -20,7 +20,7 @@ class PageProgressView : public ProgressView {
 
   // `programmer` says what runs (flags, image) and must outlive the view, as must the rest.
   PageProgressView(QLabel& label, QProgressBar& bar, QLabel& remaining, CWizard& wizard,
-                   Programmer& programmer, Host& clock);
+                   ProgramState& programmer, Host& clock);
 
   void setProgressText(const std::string& text) override;
   void setProgressFraction(double fraction) override;
@@ -38,7 +38,7 @@ class PageProgressView : public ProgressView {
   QProgressBar& m_bar;
   QLabel& m_remaining;
   CWizard& m_wizard;
-  Programmer& m_programmer;
+  ProgramState& m_programmer;
   std::string m_text;
   ProgressEstimate m_estimate;
 };

@@ -8,7 +8,7 @@
 #include "engine/commport.h"
 #include "engine/identification.h"
 #include "engine/link.h"
-#include "engine/programmer.h"
+#include "engine/programstate.h"
 #include "pages/window/pagelook.h"
 #include "platform/qt/qtserialport.h"
 #include "platform/window/qttext.h"
@@ -20,7 +20,7 @@ std::vector<PortListEntry> systemSerialPorts() {
   return ports;
 }
 
-Step2::Step2(IWizardController& controller, Programmer& programmer, PortLister ports)
+Step2::Step2(IWizardController& controller, ProgramState& programmer, PortLister ports)
     : WizardPageWidget(controller), m_programmer(programmer), m_lister(std::move(ports)) {
   makeGreyPage(*this, 4485, 2730);
   m_heading = makeWhiteLabel(this, twipsRect(180, 150, 4125, 255));

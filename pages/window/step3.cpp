@@ -8,7 +8,7 @@
 
 #include "engine/identification.h"
 #include "engine/link.h"
-#include "engine/programmer.h"
+#include "engine/programstate.h"
 #include "firmwarefolder/firmwarefolder.h"
 #include "pages/firmwarelist.h"
 #include "pages/window/hcerror.h"
@@ -29,7 +29,7 @@ QPlainTextEdit* makeTextBox(QWidget* page, const QRect& geometry) {
 
 }  // namespace
 
-Step3::Step3(IWizardController& controller, Programmer& programmer, Prompter& prompter,
+Step3::Step3(IWizardController& controller, ProgramState& programmer, Prompter& prompter,
              WebUpdateWindow webUpdate, std::string folder)
     : WizardPageWidget(controller),
       m_programmer(programmer),

@@ -12,7 +12,7 @@ class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
-struct Programmer;
+struct ProgramState;
 
 // The firmware page (step 3, key "Three"): the user picks the firmware file to write. It lists
 // the ".bin" files of the program's folder, loads and checks the selected one, shows its
@@ -33,7 +33,7 @@ class Step3 : public WizardPageWidget {
 
   // Firmware files are listed from `folder` (the program's folder). Without `webUpdate` the
   // "Download via the Web" button opens nothing.
-  Step3(IWizardController& controller, Programmer& programmer, Prompter& prompter,
+  Step3(IWizardController& controller, ProgramState& programmer, Prompter& prompter,
         WebUpdateWindow webUpdate = {}, std::string folder = {});
 
   void BeforePageShow(CWizard& wizard, int currentStep) override;
@@ -57,7 +57,7 @@ class Step3 : public WizardPageWidget {
   void showStatus();
   void refuse(CWizard& wizard, bool& cancel);
 
-  Programmer& m_programmer;
+  ProgramState& m_programmer;
   Prompter& m_prompter;
   WebUpdateWindow m_webUpdate;
   std::string m_folder;

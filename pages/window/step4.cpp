@@ -11,13 +11,13 @@
 #include "engine/identification.h"
 #include "engine/link.h"
 #include "engine/operationcontrol.h"
-#include "engine/programmer.h"
+#include "engine/programstate.h"
 #include "engine/readback.h"
 #include "pages/window/pagelook.h"
 #include "pages/window/pageprogressview.h"
 #include "wizard/wizard.h"
 
-Step4::Step4(IWizardController& controller, Programmer& state)
+Step4::Step4(IWizardController& controller, ProgramState& state)
     : WizardPageWidget(controller), m_state(state) {
   makeGreyPage(*this, 6975, 2730);
   useSmallPageFont(*this);

@@ -10,7 +10,7 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-struct Programmer;
+struct ProgramState;
 
 // The program and verify page (step 4, key "Four"): shows the chosen firmware file and the
 // status of file and hand control, and runs programming, verification and a status refresh.
@@ -39,7 +39,7 @@ class Step4 : public WizardPageWidget {
   static constexpr const char* kContentsIdentical = OperationControl::kContentsIdentical;
 
   // `state` must outlive the page; its link talks to the hand control.
-  Step4(IWizardController& controller, Programmer& state);
+  Step4(IWizardController& controller, ProgramState& state);
 
   void BeforePageShow(CWizard& wizard, int currentStep) override;
   void BeforePageHide(CWizard& wizard, int nextStep, bool& cancel) override;
@@ -84,7 +84,7 @@ class Step4 : public WizardPageWidget {
   // The strength the user wants, or none.
   std::optional<VerifyStrength> chooseStrength();
 
-  Programmer& m_state;
+  ProgramState& m_state;
   QLabel* m_label1 = nullptr;
   QLabel* m_lblFirmware = nullptr;
   QPlainTextEdit* m_txtStatus = nullptr;

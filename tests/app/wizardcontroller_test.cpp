@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 #include "diag/tracefile.h"
-#include "engine/programmer.h"
+#include "engine/programstate.h"
 #include "pages/window/step1.h"
 #include "support/scratchfolder.h"
 #include "support/scriptedprompter.h"
@@ -65,7 +65,7 @@ struct RunningWizard {
   }
 
   ScratchFolder folder{"controller"};
-  Programmer state;
+  ProgramState state;
   ScriptedPrompter prompter{"Pylorn"};
   TraceFile trace;
   std::vector<std::string> helpTopics;

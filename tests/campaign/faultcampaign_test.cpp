@@ -17,7 +17,7 @@
 #include "engine/identification.h"
 #include "engine/link.h"
 #include "engine/operationcontrol.h"
-#include "engine/programmer.h"
+#include "engine/programstate.h"
 #include "platform/progressview.h"
 #include "support/virtualhost.h"
 #include "text/hexpad.h"
@@ -110,7 +110,6 @@ const char* const kFaultNames[] = {"none",
 // One operation of the campaign, with everything it needs.
 struct Trial {
   explicit Trial(std::mt19937& random) : random(random), prompter(random) {
-    programmer.link = &link;
     programmer.settings.gComPort = "COM1";
     programmer.versions.gVersions = {{"A", "GT", "55AA", 1, 0}};
     sim.setEraseMs(20);
@@ -216,7 +215,7 @@ struct Trial {
   SimulatedHandControl sim{host};
   RandomPrompter prompter;
   HandControlLink link{sim, host, prompter};
-  Programmer programmer;
+  ProgramState programmer{link};
   NoProgress view;
 };
 

@@ -131,7 +131,7 @@ TEST_F(FirmwareFiles, FileCsumIsTheWordAt0xFFFEAndMatchesTableKeysInEitherCase) 
       {"not in table", 0x01, 0x00, "1234", "0001", false},
   };
   for (const Case& c : cases) {
-    Programmer programmer;
+    ProgramState programmer;
     programmer.versions.gVersions.push_back({"", "Other", "FFFF", 9, 9});
     programmer.versions.gVersions.push_back({"", "GT", c.tableKey, 4, 6});
     ASSERT_EQ(programmer.FirmwareImage.LoadFirmwareFile(file(

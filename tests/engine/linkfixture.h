@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/link.h"
-#include "engine/programmer.h"
+#include "engine/programstate.h"
 #include "support/scriptedprompter.h"
 #include "support/virtualhost.h"
 #include "tools/hcsim/simulatedhandcontrol.h"
@@ -13,7 +13,6 @@
 // The link to a simulated hand control on a virtual clock, with the program state around it.
 struct LinkRig {
   LinkRig() {
-    programmer.link = &link;
     programmer.settings.gComPort = "COM1";
     link.setInstructionsWindow([this] { ++instructionsShown; });
   }
@@ -60,7 +59,7 @@ struct LinkRig {
   SimulatedHandControl sim{host};
   ScriptedPrompter prompter{"Pylorn"};
   HandControlLink link{sim, host, prompter};
-  Programmer programmer;
+  ProgramState programmer{link};
   int instructionsShown = 0;
 };
 

@@ -27,8 +27,7 @@ TEST(ProgrammingRealLine, SparseImageProgrammedAndVerified) {
   QtHost host;
   ScriptedPrompter prompter;
   HandControlLink link(port, host, prompter);
-  Programmer programmer;
-  programmer.link = &link;
+  ProgramState programmer{link};
   programmer.settings.gComPort = hcsim.port();
   ASSERT_EQ(programmer.FirmwareImage.LoadFirmwareFile(imageFile), kFirmwareLoaded);
   RecordingProgressView view;

@@ -273,7 +273,7 @@ TEST(ShowProgress, PercentRoundsHalvesToEven) {
 
 TEST(ShowProgress, RedrawsOnlyWhenTheWholePercentageChanges) {
   VirtualHost host;
-  Programmer programmer;
+  ProgramState programmer;
   RecordingProgressView view;
   programmer.gProgressTotal = 200;
   const std::string caption = "Programming Hand Control : ";

@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 class RealLine : public ::testing::Test {
  protected:
   RealLine() {
-    programmer.link = &link;
     programmer.settings.gComPort = hcsim.port();  // a device path is taken as it is
   }
   void SetUp() override {
@@ -32,7 +31,7 @@ class RealLine : public ::testing::Test {
   QtHost host;
   ScriptedPrompter prompter;
   HandControlLink link{port, host, prompter};
-  Programmer programmer;
+  ProgramState programmer{link};
 };
 
 // The first block of the image's first page that is not blank, so reads show real data.

@@ -16,7 +16,7 @@ std::string exeLine() {
 }
 
 // An image whose CSUM word reads `csum` (given as the high and low byte).
-void setImageCsum(Programmer& programmer, uint8_t high, uint8_t low) {
+void setImageCsum(ProgramState& programmer, uint8_t high, uint8_t low) {
   programmer.FirmwareImage.set(0xFFFE, low);
   programmer.FirmwareImage.set(0xFFFF, high);
 }
@@ -52,7 +52,7 @@ TEST(GetStatusText, Reports) {
            exeLine()},
   };
   for (const Case& c : cases) {
-    Programmer programmer;
+    ProgramState programmer;
     programmer.versions.gVersions = {{"", "GT", "1234", 4, 6}, {"", "Later", "2015", 2, 15}};
     programmer.settings.gComPort = c.comPort;
     programmer.gFirmwareFile = c.firmwareFile;
@@ -66,7 +66,7 @@ TEST(GetStatusText, Reports) {
 // give that image's version under the new file's name.
 TEST(GetStatusText, UnreadFileShowsNoVersionOfTheImageBeforeIt) {
   const std::string folder = ::testing::TempDir();
-  Programmer programmer;
+  ProgramState programmer;
   programmer.versions.gVersions = {{"", "GT", "1234", 4, 6}};
   setImageCsum(programmer, 0x12, 0x34);
   ASSERT_EQ(programmer.FirmwareImage.LoadFirmwareFile(folder + "/missing.bin"), kFirmwareNotFound);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/link.h"
-#include "engine/programmer.h"
+#include "engine/programstate.h"
 #include "framestub.h"
 #include "pages/window/step2.h"
 #include "pages/window/step3.h"
@@ -32,7 +32,6 @@
 class PagesFixture : public ::testing::Test, public FrameStub {
  protected:
   PagesFixture() {
-    programmer.link = &link;
     programmer.versions.gVersions = {{"", "Alt-Az", "1A2B", 2, 5}, {"", "Alt-Az", "3C4D", 2, 10}};
     link.setInstructionsWindow([this] {
       ++instructionsShown;
@@ -135,7 +134,7 @@ class PagesFixture : public ::testing::Test, public FrameStub {
   SimulatedHandControl sim{host};
   ScriptedPrompter prompter{"Pylorn"};
   HandControlLink link{sim, host, prompter};
-  Programmer programmer;
+  ProgramState programmer{link};
   // When set, the page lists the ports this returns instead of `ports`.
   std::function<std::vector<PortListEntry>()> systemPorts;
   std::vector<PortListEntry> ports = {{"COM1", "COM1  (/dev/ttyS0)"},

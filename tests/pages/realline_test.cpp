@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "engine/link.h"
-#include "engine/programmer.h"
+#include "engine/programstate.h"
 #include "pages/window/step2.h"
 #include "pages/window/step3.h"
 #include "pagesfixture.h"
@@ -52,7 +52,6 @@ class RealLinePages : public ::testing::Test, public FrameStub {
     image = hcsim.makeImage("1A2B");
     ASSERT_FALSE(image.empty());
     ASSERT_TRUE(hcsim.start({"--image", image}));
-    programmer.link = &link;
     programmer.versions.gVersions = {{"", "Alt-Az", "1A2B", 2, 5}};
     link.setInstructionsWindow([this] { ++instructionsShown; });
 
@@ -83,7 +82,7 @@ class RealLinePages : public ::testing::Test, public FrameStub {
   FolderPort port{hcsim.folder()};
   ScriptedPrompter prompter{"Pylorn"};
   HandControlLink link{port, host, prompter};
-  Programmer programmer;
+  ProgramState programmer{link};
   int instructionsShown = 0;
   Step2* step2 = nullptr;
   Step3* step3 = nullptr;

@@ -17,7 +17,7 @@
 #include "diag/tracefile.h"
 #include "engine/identification.h"
 #include "engine/link.h"
-#include "engine/programmer.h"
+#include "engine/programstate.h"
 #include "framestub.h"
 #include "pages/window/pagelook.h"
 #include "pages/window/pageprogressview.h"
@@ -50,7 +50,6 @@ std::ostream& operator<<(std::ostream& out, const ButtonState& b) {
 class ProgramPage : public ::testing::Test {
  protected:
   ProgramPage() {
-    programmer.link = &link;
     programmer.settings.gComPort = "COM1";
     programmer.gFirmwareFile = "HC_AltAz_2_10.bin";
     programmer.versions.gVersions = {{"", "Alt-Az", "1A2B", 2, 5}, {"", "Alt-Az", "3C4D", 2, 10}};
@@ -143,7 +142,7 @@ class ProgramPage : public ::testing::Test {
   SimulatedHandControl sim{host};
   ScriptedPrompter prompter{"Pylorn"};
   HandControlLink link{sim, host, prompter};
-  Programmer programmer;
+  ProgramState programmer{link};
   TraceFile trace;
   std::vector<uint8_t> file;
   int instructionsShown = 0;

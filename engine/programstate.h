@@ -32,7 +32,11 @@ struct HandControlIdentity {
 // The program-wide state of the updater: settings, version table, operation flags, the chosen
 // firmware file, the image, the hand control's identity, and the link to it.
 // main() creates one and passes it by reference; every test starts from a fresh one.
-struct Programmer {
+struct ProgramState {
+  ProgramState() = default;
+  // The state of a program that talks to a hand control through `link`.
+  explicit ProgramState(HandControlLink& link) : link(&link) {}
+
   AppSettings settings;
   VersionTable versions;
   OperationFlags flags;
