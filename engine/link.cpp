@@ -37,7 +37,7 @@ bool HandControlLink::openPort(const std::string& comName) {
   if (m_port.isOpen()) m_port.close();
   m_comName = comName;
   m_port.setPortName(comName);
-  m_port.setSettings("19200,N,8,1");
+  m_port.setSettings(LineSettings{kBaudRate, 'N', 8, 1});
   m_port.setBufferSizes(4096, 4096);
   m_port.setSoftwareFlowControl(true);
   m_port.open();

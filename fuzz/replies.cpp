@@ -14,7 +14,7 @@ class ReplyPort : public SerialPort {
  public:
   ReplyPort(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
   void setPortName(const std::string&) override {}
-  void setSettings(const std::string&) override {}
+  void setSettings(const LineSettings&) override {}
   void setSoftwareFlowControl(bool) override {}
   void setBufferSizes(int, int) override {}
   bool open() override { return m_open = true; }

@@ -3,6 +3,16 @@
 #include <cstdint>
 #include <string>
 
+// How characters are framed on the line. The hand control's bootloader speaks 19 200 baud, no
+// parity, 8 data bits, 1 stop bit, which is what a default LineSettings holds.
+struct LineSettings {
+  int baud = 19200;
+  char parity = 'N';  // 'N'one, 'E'ven, 'O'dd, 'M'ark or 'S'pace
+  int dataBits = 8;   // 5 to 8
+  int stopBits = 1;   // 1 or 2
+  bool operator==(const LineSettings&) const = default;
+};
+
 // Why a port did not open, so the message can name what the user can fix.
 enum class SerialOpenError { None, NotFound, PermissionDenied, Busy, Other };
 
@@ -15,8 +25,7 @@ class SerialPort {
   // Line configuration; takes effect at the next open().
   // `name` is a COM name ("COM3", mapped to a device) or a device path.
   virtual void setPortName(const std::string& name) = 0;
-  // "19200,N,8,1"
-  virtual void setSettings(const std::string& settings) = 0;
+  virtual void setSettings(const LineSettings& settings) = 0;
   virtual void setSoftwareFlowControl(bool on) = 0;
   virtual void setBufferSizes(int inputBytes, int outputBytes) = 0;
 

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <sstream>
 
 #include "platform/portmap.h"
 #include "platform/programfolder.h"
@@ -109,23 +108,12 @@ QtSerialPort::QtSerialPort() = default;
 
 void QtSerialPort::setPortName(const std::string& name) { m_devicePath = devicePathFor(name); }
 
-void QtSerialPort::setSettings(const std::string& settings) {
-  std::istringstream fields(settings);
-  std::string baud, parity, dataBits, stopBits;
-  std::getline(fields, baud, ',');
-  std::getline(fields, parity, ',');
-  std::getline(fields, dataBits, ',');
-  std::getline(fields, stopBits, ',');
-  if (!baud.empty()) m_baud = std::atoi(baud.c_str());
-  if (!parity.empty()) m_parity = parityFromLetter(parity[0]);
-  const int bits = std::atoi(dataBits.c_str());
-  if (bits >= 5 && bits <= 8) m_dataBits = static_cast<QSerialPort::DataBits>(bits);
-  if (stopBits == "2")
-    m_stopBits = QSerialPort::TwoStop;
-  else if (stopBits == "1.5")
-    m_stopBits = QSerialPort::OneAndHalfStop;
-  else
-    m_stopBits = QSerialPort::OneStop;
+void QtSerialPort::setSettings(const LineSettings& settings) {
+  m_baud = settings.baud;
+  m_parity = parityFromLetter(settings.parity);
+  if (settings.dataBits >= 5 && settings.dataBits <= 8)
+    m_dataBits = static_cast<QSerialPort::DataBits>(settings.dataBits);
+  m_stopBits = settings.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop;
 }
 
 void QtSerialPort::setSoftwareFlowControl(bool on) { m_softwareFlow = on; }

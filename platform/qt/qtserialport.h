@@ -16,7 +16,7 @@ class QtSerialPort : public SerialPort {
   QtSerialPort();
 
   void setPortName(const std::string& name) override;
-  void setSettings(const std::string& settings) override;
+  void setSettings(const LineSettings& settings) override;
   void setSoftwareFlowControl(bool on) override;
   void setBufferSizes(int inputBytes, int outputBytes) override;
 

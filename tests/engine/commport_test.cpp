@@ -67,7 +67,7 @@ TEST_F(LinkFixture, OpensWithTheLineSettingsAndPings) {
   EXPECT_TRUE(OpenCommPort(programmer));
   EXPECT_TRUE(sim.isOpen());
   EXPECT_EQ(sim.portName(), "COM12");
-  EXPECT_EQ(sim.settings(), "19200,N,8,1");
+  EXPECT_EQ(sim.settings(), (LineSettings{19200, 'N', 8, 1}));
   EXPECT_TRUE(sim.softwareFlowControl());
   EXPECT_EQ(sim.inputBufferSize(), 4096);
   EXPECT_EQ(sim.outputBufferSize(), 4096);
@@ -78,10 +78,10 @@ TEST_F(LinkFixture, OpensWithTheLineSettingsAndPings) {
 
 TEST_F(LinkFixture, OpeningAnOpenPortReopensIt) {
   ASSERT_TRUE(OpenCommPort(programmer));
-  sim.setSettings("9600,E,7,2");  // as if something had changed the line
+  sim.setSettings(LineSettings{9600, 'E', 7, 2});  // as if something had changed the line
   ASSERT_TRUE(OpenCommPort(programmer));
   EXPECT_EQ(sim.openCount(), 2);
-  EXPECT_EQ(sim.settings(), "19200,N,8,1");
+  EXPECT_EQ(sim.settings(), (LineSettings{19200, 'N', 8, 1}));
   CloseCommPort(programmer);
   EXPECT_FALSE(sim.isOpen());
   CloseCommPort(programmer);  // closing a closed port is harmless

@@ -6,7 +6,7 @@ namespace {
 using LineTest = HandControlFixture;
 
 TEST_F(LineTest, PacedCommandIsHeardAfterItsLineTime) {
-  sim.setSettings("19200,N,8,1");
+  sim.setSettings(LineSettings{});
   sim.paceWrites();
   sim.paceReplies();
   send("@@100XXXXXX");

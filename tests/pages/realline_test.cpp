@@ -25,7 +25,7 @@ class FolderPort : public SerialPort {
  public:
   explicit FolderPort(std::string folder) : m_folder(std::move(folder)) {}
   void setPortName(const std::string& name) override { m_port.setPortName(devicePathFor(name, m_folder)); }
-  void setSettings(const std::string& settings) override { m_port.setSettings(settings); }
+  void setSettings(const LineSettings& settings) override { m_port.setSettings(settings); }
   void setSoftwareFlowControl(bool on) override { m_port.setSoftwareFlowControl(on); }
   void setBufferSizes(int in, int out) override { m_port.setBufferSizes(in, out); }
   bool open() override { return m_port.open(); }

@@ -111,7 +111,7 @@ TEST_F(PortPage, NextOpensPingsAndIdentifies) {
   next();
   EXPECT_EQ(step(), 3);
   EXPECT_TRUE(sim.isOpen());
-  EXPECT_EQ(sim.settings(), "19200,N,8,1");
+  EXPECT_EQ(sim.settings(), (LineSettings{19200, 'N', 8, 1}));
   EXPECT_EQ(commands(), (std::vector<std::string>{"@@100XXXXXX", "@@3XXXXXXXX", "@@100XXXXXX"}));
   EXPECT_EQ(programmer.hc.gHCType, "Alt-Az");
   EXPECT_EQ(programmer.hc.gHCMinor, 5);

@@ -38,7 +38,7 @@ class RealTerminal : public ::testing::Test {
 TEST_F(RealTerminal, PingsThroughTheLinkedName) {
   ASSERT_TRUE(hcsim.start());
   QtSerialPort port;
-  port.setSettings("19200,N,8,1");
+  port.setSettings(LineSettings{});
   port.setSoftwareFlowControl(true);
   port.setBufferSizes(4096, 4096);
   port.setPortName(hcsim.port());

@@ -1,7 +1,6 @@
 #include "tools/hcsim/simulatedhandcontrol.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 constexpr uint8_t kXon = 0x11;
@@ -116,8 +115,7 @@ bool SimulatedHandControl::xoffActive() {
 
 int64_t SimulatedHandControl::byteNs() const {
   // 10 bits a character: start bit, 8 data bits, stop bit.
-  long baud = std::strtol(m_settings.c_str(), nullptr, 10);
-  if (baud <= 0) baud = 19200;
+  const int64_t baud = m_settings.baud > 0 ? m_settings.baud : 19200;
   return 10'000'000'000 / baud;
 }
 

@@ -28,7 +28,7 @@ class SimulatedHandControl : public SerialPort, public Bootloader {
   explicit SimulatedHandControl(Host& host) : m_host(host) {}
 
   void setPortName(const std::string& name) override { m_portName = name; }
-  void setSettings(const std::string& settings) override { m_settings = settings; }
+  void setSettings(const LineSettings& settings) override { m_settings = settings; }
   void setSoftwareFlowControl(bool on) override { m_flowControl = on; }
   void setBufferSizes(int inputBytes, int outputBytes) override;
   bool open() override;
@@ -58,7 +58,7 @@ class SimulatedHandControl : public SerialPort, public Bootloader {
 
   // What the port was told and what went over the line.
   const std::string& portName() const { return m_portName; }
-  const std::string& settings() const { return m_settings; }
+  const LineSettings& settings() const { return m_settings; }
   bool softwareFlowControl() const { return m_flowControl; }
   int inputBufferSize() const { return m_inputBufferSize; }
   int outputBufferSize() const { return m_outputBufferSize; }
@@ -92,7 +92,7 @@ class SimulatedHandControl : public SerialPort, public Bootloader {
 
   Host& m_host;
   std::string m_portName;
-  std::string m_settings = "19200,N,8,1";
+  LineSettings m_settings;
   bool m_flowControl = false;
   int m_inputBufferSize = 0;
   int m_outputBufferSize = 0;
