@@ -9,7 +9,6 @@
 
 #include "diag/tracefile.h"
 #include "platform/host.h"
-#include "platform/prompter.h"
 #include "text/hexpad.h"
 #include "text/text.h"
 
@@ -68,8 +67,8 @@ struct HTTPClass::Transfer {
 
 static_assert(std::is_same_v<curl_off_t, int64_t>, "transfer-info callback signature");
 
-HTTPClass::HTTPClass(Host& host, Prompter& prompter, TraceFile& trace, HttpTimeouts timeouts)
-    : m_host(host), m_prompter(prompter), m_trace(trace), m_timeouts(timeouts) {
+HTTPClass::HTTPClass(Host& host, TraceFile& trace, HttpTimeouts timeouts)
+    : m_host(host), m_trace(trace), m_timeouts(timeouts) {
   m_fields.reserve(11);
 }
 
@@ -141,17 +140,13 @@ std::string HTTPClass::SendRequest(const std::string& File, const std::string& M
   m_trace.DebugLog("SendRequest: " + File);
   Transfer transfer;
   transfer.text = true;
-  if (perform(File, Method, Reload, transfer) == Outcome::FailedSend) {
-    m_host.processEvents();
-    m_prompter.ask(kConnectionMessage, PromptIcon::Exclamation);
-    m_lastFailureShown = true;
-  }
+  if (perform(File, Method, Reload, transfer) == Outcome::FailedSend)
+    m_lastProblem = HttpProblem::NoConnection;
   std::string response = std::move(transfer.body);
   m_trace.DebugLog("SendRequest Response: " + response);
   const std::string shout = upperCase(response);
   if (shout.find("<HTML>") != std::string::npos && shout.find("UNAUTHORISED") != std::string::npos) {
-    m_prompter.ask(kUnauthorisedMessage, PromptIcon::Exclamation);
-    m_lastFailureShown = true;
+    m_lastProblem = HttpProblem::Unauthorised;
     if (m_lastOutcome == Outcome::Complete) settle(Outcome::Incomplete, "the user is unauthorised");
     return "";
   }
@@ -163,10 +158,7 @@ std::vector<uint8_t> HTTPClass::SendRequestBinary(const std::string& File, const
   m_trace.DebugLog("SendRequestBinary: " + File);
   Transfer transfer;
   const Outcome outcome = perform(File, Method, Reload, transfer);
-  if (outcome == Outcome::FailedSend) {
-    m_prompter.ask(kConnectionMessage, PromptIcon::Exclamation);
-    m_lastFailureShown = true;
-  }
+  if (outcome == Outcome::FailedSend) m_lastProblem = HttpProblem::NoConnection;
   if (outcome != Outcome::Complete) return {};
   return std::vector<uint8_t>(transfer.body.begin(), transfer.body.end());
 }
@@ -266,7 +258,7 @@ HTTPClass::Outcome HTTPClass::perform(const std::string& File, std::string Metho
 
   transfer.client = this;
   transfer.periodStartMs = steadyMs();
-  m_lastFailureShown = false;
+  m_lastProblem = HttpProblem::None;
   const CURLcode result = curl_easy_perform(curl);
   curl_slist_free_all(headers);
 
@@ -290,4 +282,16 @@ HTTPClass::Outcome HTTPClass::settle(Outcome outcome, std::string failure) {
   m_lastOutcome = outcome;
   m_lastFailure = std::move(failure);
   return outcome;
+}
+
+std::string HttpProblemMessage(HttpProblem problem) {
+  switch (problem) {
+    case HttpProblem::NoConnection:
+      return kConnectionMessage;
+    case HttpProblem::Unauthorised:
+      return kUnauthorisedMessage;
+    case HttpProblem::None:
+      break;
+  }
+  return {};
 }

@@ -9,7 +9,6 @@
 #include <vector>
 
 class Host;
-class Prompter;
 class TraceFile;
 
 // How long a request may wait before it counts as a failed send: for the connection to be made,
@@ -22,15 +21,18 @@ struct HttpTimeouts {
 };
 
 // The program's only network component: a small synchronous HTTP/1.1 client for one server at a
-// time. It reads whole responses as text or bytes, reports progress while they arrive, and shows
-// the program's own message boxes when the update site cannot be reached or refuses the user.
+// time. It reads whole responses as text or bytes and reports progress while they arrive. It
+// shows nothing itself: when the update site cannot be reached or refuses the user it says so
+// through LastProblem(), and the web updates session tells the user (HttpProblemMessage).
 // Proxies come from the usual environment variables (http_proxy, no_proxy ...).
+// A problem with a request that the user is told about in the program's own words.
+enum class HttpProblem { None, NoConnection, Unauthorised };
+
 class HTTPClass {
  public:
-  // `host` processes pending events between text chunks, `prompter` shows the connection and
-  // unauthorised messages, `trace` receives the request and response lines. All must outlive
-  // the client.
-  HTTPClass(Host& host, Prompter& prompter, TraceFile& trace, HttpTimeouts timeouts = {});
+  // `host` processes pending events between text chunks, `trace` receives the request and
+  // response lines. Both must outlive the client.
+  HTTPClass(Host& host, TraceFile& trace, HttpTimeouts timeouts = {});
   ~HTTPClass();
   HTTPClass(const HTTPClass&) = delete;
   HTTPClass& operator=(const HTTPClass&) = delete;
@@ -55,9 +57,9 @@ class HTTPClass {
   void CloseHTTP();
 
   // Requests the path `File` and returns the response body as text (one character per byte),
-  // whatever its HTTP status (LastResponseComplete says whether it is whole). "" after a failed send (the
-  // connection message has been shown), or for an HTML page that says the user is unauthorised (its message
-  // has been shown). Pending events are processed after every chunk. `Referer` is accepted and never sent.
+  // whatever its HTTP status (LastResponseComplete says whether it is whole). "" after a failed send, or for
+  // an HTML page that says the user is unauthorised (LastProblem says which). Pending events are processed
+  // after every chunk. `Referer` is accepted and never sent.
   std::string SendRequest(const std::string& File, const std::string& Method = "",
                           const std::string& Referer = "", bool Reload = false);
   // As SendRequest, but the body as bytes, without processing events between chunks. Empty
@@ -78,8 +80,8 @@ class HTTPClass {
   bool LastResponseComplete() const { return m_lastOutcome == Outcome::Complete; }
   // Why the last request was not complete, in words for a message ("" when it was).
   const std::string& LastFailure() const { return m_lastFailure; }
-  // The client itself showed a message about the last request (connection, unauthorised).
-  bool LastFailureShown() const { return m_lastFailureShown; }
+  // What the user must be told about the last request, beyond its being incomplete.
+  HttpProblem LastProblem() const { return m_lastProblem; }
 
  private:
   struct Transfer;
@@ -96,7 +98,6 @@ class HTTPClass {
   static int onTransferInfo(void* userData, int64_t, int64_t dlnow, int64_t, int64_t ulnow);
 
   Host& m_host;
-  Prompter& m_prompter;
   TraceFile& m_trace;
   HttpTimeouts m_timeouts;
   void* m_curl = nullptr;  // CURL*, kept opaque so users of this header need no curl headers
@@ -107,5 +108,9 @@ class HTTPClass {
   size_t m_bodyLimit = kDefaultBodyLimit;
   Outcome m_lastOutcome = Outcome::NoRequest;
   std::string m_lastFailure;
-  bool m_lastFailureShown = false;
+  HttpProblem m_lastProblem = HttpProblem::None;
 };
+
+// The program's message for `problem` ("" for none): the update site could not be reached, or
+// it refused the user.
+std::string HttpProblemMessage(HttpProblem problem);

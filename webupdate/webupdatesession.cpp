@@ -32,10 +32,17 @@ WebUpdateSession::WebUpdateSession(WebUpdateContext context, ProgressView& view)
     : m_context(std::move(context)), m_view(view) {}
 
 HTTPClass& WebUpdateSession::newClient() {
-  HTTP = std::make_unique<HTTPClass>(m_context.host, m_context.prompter, m_context.trace,
-                                     m_context.environment.timeouts);
+  HTTP = std::make_unique<HTTPClass>(m_context.host, m_context.trace, m_context.environment.timeouts);
   HTTP->Progress = [this](int32_t received) { HTTP_Progress(received); };
   return *HTTP;
+}
+
+bool WebUpdateSession::tellHttpProblem() {
+  const HttpProblem problem = HTTP->LastProblem();
+  if (problem == HttpProblem::None) return false;
+  m_context.host.processEvents();  // the window repaints before the message covers it
+  m_context.prompter.ask(HttpProblemMessage(problem), PromptIcon::Exclamation);
+  return true;
 }
 
 bool WebUpdateSession::openClient() {
@@ -50,6 +57,7 @@ std::vector<uint8_t> WebUpdateSession::fetch(const std::string& file, int32_t ex
   HTTP->setBodyLimit(expectedSize > 0 ? static_cast<size_t>(expectedSize) : kFileLimit);
   std::vector<uint8_t> data =
       HTTP->SendRequestBinary(m_context.settings.DomainPath + "/" + file, "GET", "", true);
+  tellHttpProblem();
   if (expectedSize > 0 && data.size() != static_cast<size_t>(expectedSize)) data.clear();
   return data;
 }
@@ -84,7 +92,7 @@ bool WebUpdateSession::loadFiles() {
   m_expectedSize = 0;  // the catalogue's size is not known
   std::optional<Catalogue> catalogue =
       LoadCatalogue(*HTTP, m_context.settings, m_context.versions, versionFileName(folder));
-  if (!catalogue && !HTTP->LastFailureShown()) {
+  if (!catalogue && !tellHttpProblem()) {
     m_context.prompter.ask(catalogueIncomplete(HTTP->LastFailure()), PromptIcon::Exclamation);
   }
   HTTP.reset();

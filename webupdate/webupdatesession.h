@@ -123,6 +123,9 @@ class WebUpdateSession {
   HTTPClass& newClient();
   bool openClient();
   std::vector<uint8_t> fetch(const std::string& file, int32_t expectedSize);
+  // Tells the user when the last request could not reach the update site or was refused;
+  // true when it did.
+  bool tellHttpProblem();
   // One file of the program's update, to `temporary`; true when it arrived whole and, for the
   // executable, proved itself.
   bool download(const ProgramFileEntry& file, const std::string& temporary);

@@ -222,7 +222,7 @@ class LoadCatalogueTest : public ::testing::Test {
   VirtualHost host;
   ScriptedPrompter prompter;
   TraceFile trace;
-  HTTPClass http{host, prompter, trace, HttpTimeouts{2000, 300}};
+  HTTPClass http{host, trace, HttpTimeouts{2000, 300}};
   AppSettings settings;
   VersionTable table;
   const std::string versionFile = programFolder.path("Pylorn.ver");
@@ -289,12 +289,7 @@ TEST_F(LoadCatalogueTest, ServerThatDoesNotAnswerChangesNothing) {
   SilentServer silent;
   settings.DomainName = silent.address();
   EXPECT_FALSE(LoadCatalogue(http, settings, table, versionFile));
-  EXPECT_TRUE(http.LastFailureShown());
-  ASSERT_EQ(prompter.prompts().size(), 1u);
-  EXPECT_EQ(prompter.last().text,
-            "Unable to connect to the Quorvin download site.\r\n"
-            "Check your Internet connection and firewall settings.\r\n"
-            "See Help for more details.");
+  EXPECT_EQ(http.LastProblem(), HttpProblem::NoConnection) << "for the session to tell the user";
   expectTableAndFileUntouched();
 }
 

@@ -70,7 +70,7 @@ class HttpClientTest : public ::testing::Test {
   VirtualHost host;
   ScriptedPrompter prompter;
   TraceFile trace;
-  HTTPClass http{host, prompter, trace, kTestTimeouts};
+  HTTPClass http{host, trace, kTestTimeouts};
   std::vector<int32_t> progress;
 };
 
@@ -99,7 +99,7 @@ TEST(HttpFields, NamesIgnoreLetterCaseAndTheTableGrows) {
   VirtualHost host;
   ScriptedPrompter prompter;
   TraceFile trace;
-  HTTPClass http(host, prompter, trace);
+  HTTPClass http(host, trace);
   EXPECT_EQ(http.query(), "");
   EXPECT_EQ(http.Fields("never"), "");
 
@@ -134,7 +134,7 @@ TEST_F(HttpClientTest, FieldsGoInThePathOrTheBodyByMethod) {
       {"method in any letter case", true, "post", "POST /echo/p\n" + form + "\nBody: A=1&b=x%20y"},
   };
   for (const Row& row : rows) {
-    HTTPClass client(host, prompter, trace, kTestTimeouts);
+    HTTPClass client(host, trace, kTestTimeouts);
     if (row.withFields) {
       client.Fields("A", "1");
       client.Fields("b", "x y");
@@ -176,23 +176,23 @@ TEST_F(HttpClientTest, BasicAuthenticationAcceptedAndRefused) {
   EXPECT_EQ(http.SendRequest("/auth", "GET", "", true), "Welcome");
   EXPECT_TRUE(prompter.prompts().empty());
 
-  // The server's refusal is an HTML page saying so: the user is told, the text is dropped.
+  // The server's refusal is an HTML page saying so: the problem is named, the text is dropped.
   ASSERT_TRUE(http.OpenHTTP(s_server->address(), 80, "user", "wrong"));
   EXPECT_EQ(http.SendRequest("/auth", "GET", "", true), "");
-  EXPECT_EQ(prompter.texts(), std::vector<std::string>{kUnauthorisedMessage});
-  EXPECT_EQ(prompter.last().icon, PromptIcon::Exclamation);
-  EXPECT_EQ(prompter.last().title, "Pylorn");
+  EXPECT_EQ(http.LastProblem(), HttpProblem::Unauthorised);
 
-  // A refused download is no file, and binary requests show no unauthorised message.
+  // A refused download is no file, and binary requests name no unauthorised problem.
   EXPECT_TRUE(http.SendRequestBinary("/auth", "GET", "", true).empty());
+  EXPECT_EQ(http.LastProblem(), HttpProblem::None);
   ASSERT_TRUE(http.OpenHTTP(s_server->address(), 80));
   EXPECT_EQ(http.SendRequest("/auth", "GET", "", true), "");
-  EXPECT_EQ(prompter.prompts().size(), 2u);
+  EXPECT_EQ(http.LastProblem(), HttpProblem::Unauthorised);
+  EXPECT_TRUE(prompter.prompts().empty()) << "the client shows nothing itself";
 }
 
 TEST_F(HttpClientTest, UnauthorisedPageInLowerCaseIsRecognised) {
   EXPECT_EQ(get("/unauth-lower"), "");
-  EXPECT_EQ(prompter.texts(), std::vector<std::string>{kUnauthorisedMessage});
+  EXPECT_EQ(http.LastProblem(), HttpProblem::Unauthorised);
 }
 
 TEST_F(HttpClientTest, ErrorPageIsTextButNeverADownload) {
@@ -229,7 +229,7 @@ TEST_F(HttpClientTest, OnlyAWholeBodyIsComplete) {
     get(row.path);
     EXPECT_EQ(http.LastResponseComplete(), std::string(row.failure).empty());
     EXPECT_EQ(http.LastFailure(), row.failure);
-    EXPECT_FALSE(http.LastFailureShown());
+    EXPECT_EQ(http.LastProblem(), HttpProblem::None);
     if (!std::string(row.failure).empty()) {
       EXPECT_TRUE(getBinary(row.path).empty());
     }
@@ -247,18 +247,25 @@ TEST_F(HttpClientTest, AnEndlessBodyIsRefusedAtTheLimit) {
 TEST_F(HttpClientTest, SilentServerEndsAsFailedSendAfterTheStallTimeOut) {
   SilentServer silent;
   EXPECT_EQ(get("/list.txt", silent.address()), "");
-  EXPECT_EQ(host.processEventsCalls(), 1);  // the window repaints before the message
+  EXPECT_EQ(http.LastProblem(), HttpProblem::NoConnection);
   EXPECT_TRUE(getBinary("/file.bin", silent.address()).empty());
-  EXPECT_EQ(prompter.texts(), (std::vector<std::string>{kConnectionMessage, kConnectionMessage}));
+  EXPECT_EQ(http.LastProblem(), HttpProblem::NoConnection);
   EXPECT_TRUE(progress.empty());
 }
 
 TEST_F(HttpClientTest, MissingServerShowsTheConnectionMessage) {
   ClosedPort closed;
   EXPECT_EQ(get("/list.txt", closed.address()), "");
+  EXPECT_EQ(http.LastProblem(), HttpProblem::NoConnection);
   EXPECT_TRUE(getBinary("/file.bin", closed.address()).empty());
-  EXPECT_EQ(prompter.texts(), (std::vector<std::string>{kConnectionMessage, kConnectionMessage}));
-  EXPECT_EQ(prompter.last().icon, PromptIcon::Exclamation);
+  EXPECT_EQ(http.LastProblem(), HttpProblem::NoConnection);
+  EXPECT_TRUE(prompter.prompts().empty()) << "the client shows nothing itself";
+}
+
+TEST(HttpProblemMessage, AreTheProgramsOwnWords) {
+  EXPECT_EQ(HttpProblemMessage(HttpProblem::NoConnection), kConnectionMessage);
+  EXPECT_EQ(HttpProblemMessage(HttpProblem::Unauthorised), kUnauthorisedMessage);
+  EXPECT_EQ(HttpProblemMessage(HttpProblem::None), "");
 }
 
 TEST_F(HttpClientTest, RequestWithoutOpenIsEmptyWithoutMessage) {

@@ -49,6 +49,32 @@ TEST_F(WebUpdateSessionTest, ProgressShowsWholePercentagesOfTheExpectedSize) {
   }
 }
 
+TEST_F(WebUpdateSessionTest, AnUnreachableOrRefusingSiteIsToldInTheProgramsWords) {
+  struct Row {
+    const char* name;
+    std::string user;
+    std::string path;
+    std::string message;
+  };
+  ClosedPort closed;
+  const std::vector<Row> rows = {
+      {"no server", "", "closed", HttpProblemMessage(HttpProblem::NoConnection)},
+      {"user refused", "user", "/auth", HttpProblemMessage(HttpProblem::Unauthorised)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    prompter.clear();
+    settings.DomainName = row.path == "closed" ? closed.address() : server.address();
+    settings.DomainPath = row.path == "closed" ? "/files" : "";
+    settings.DomainDir = row.path == "closed" ? "/catalogue.txt" : row.path;
+    settings.DomainUser = row.user;
+    settings.DomainPassword = "wrong";
+    load();
+    // Once, in the program's words, and not followed by the "did not arrive whole" message.
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{row.message});
+  }
+}
+
 TEST_F(WebUpdateSessionTest, DownloadOfUnknownSizeShowsNoPercentage) {
   serveCatalogue({"@zero.bin,2020-01-01,0,A,T,1111,1,1"});
   serve("zero.bin", binaryContent(3000));
