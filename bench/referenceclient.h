@@ -60,36 +60,20 @@ class ReferenceClient {
       }
     }
     mark("fast verify");
-    left = blocks;
-    for (int bank = 0; bank < 8 && left > 0; ++bank) {
-      for (const Half& half : kHalves) {
-        if (left == 0) break;
-        if (!selectPage(bank, half)) return false;
-        for (int block = half.first; block <= half.last && left > 0; ++block, --left) {
-          if (!exchange("@@8" + HexPad(offset(block), 4) + "01XX", 2, 5000)) return false;
-          const uint8_t* data = image.data() + bank * 0x20000 + block * 256;
-          unsigned sum = 0;
-          for (int i = 0; i < 256; ++i) sum += data[i];
-          if (std::stoul(m_reply.substr(0, 2), nullptr, 16) != (sum & 0xFF)) return false;
-        }
-      }
-    }
-    return true;
+    return eachBlock(blocks, [&](int bank, int block) {
+      if (!exchange("@@8" + HexPad(offset(block), 4) + "01XX", 2, 5000)) return false;
+      const uint8_t* data = image.data() + bank * 0x20000 + block * 256;
+      unsigned sum = 0;
+      for (int i = 0; i < 256; ++i) sum += data[i];
+      return ReadHexByte(m_reply, 0) == static_cast<int>(sum & 0xFF);
+    });
   }
 
   // Reads the first `blocks` programmed blocks back, one "@@6" per block.
   bool readAll(int blocks) {
-    int left = blocks;
-    for (int bank = 0; bank < 8 && left > 0; ++bank) {
-      for (const Half& half : kHalves) {
-        if (left == 0) break;
-        if (!selectPage(bank, half)) return false;
-        for (int block = half.first; block <= half.last && left > 0; ++block, --left) {
-          if (!exchange("@@6" + HexPad(offset(block), 4) + "01XX", 512, 5000)) return false;
-        }
-      }
-    }
-    return true;
+    return eachBlock(blocks, [&](int, int block) {
+      return exchange("@@6" + HexPad(offset(block), 4) + "01XX", 512, 5000);
+    });
   }
 
  private:
@@ -98,6 +82,23 @@ class ReferenceClient {
   };
   // The low half of bank b is page 2b + 1, the high half page 2b.
   static constexpr Half kHalves[] = {{0, 255, 1}, {384, 511, 0}};
+
+  // Calls `perBlock(bank, block)` for the first `blocks` programmed blocks in programming order,
+  // selecting each half's page first; false as soon as a call or a page select fails.
+  template <typename PerBlock>
+  bool eachBlock(int blocks, PerBlock perBlock) {
+    int left = blocks;
+    for (int bank = 0; bank < 8 && left > 0; ++bank) {
+      for (const Half& half : kHalves) {
+        if (left == 0) break;
+        if (!selectPage(bank, half)) return false;
+        for (int block = half.first; block <= half.last && left > 0; ++block, --left) {
+          if (!perBlock(bank, block)) return false;
+        }
+      }
+    }
+    return true;
+  }
 
   static constexpr int kTerminalBufferMs = 30000;  // a pseudo-terminal holds about 16 KB
 
