@@ -1,14 +1,31 @@
 #pragma once
 
+#include <string>
+
 #include "engine/programstate.h"
 
+// How opening the hand control's port ended, with the words the user needs.
+struct PortOpening {
+  enum class Outcome {
+    Opened,           // the port is open and the bootloader answered the ping
+    PortRefused,      // the port did not open; `advice` names the cause and the remedy
+    NoAnswer,         // the hand control stayed silent; `advice` names a service holding the
+                      // adapter, when one does
+    ClosedMeanwhile,  // the port was closed during the ping because the program is ending
+  };
+  Outcome outcome = Outcome::PortRefused;
+  std::string advice;
+};
+
 // Opens the port named by gComPort with the hand control's line settings and pings the
-// bootloader. When the port does not open, shows "Error Opening COM Port" with the cause and its
-// remedy, and returns false. When the hand control stays silent, marks it "Unknown", closes the
-// port, names a service that holds the adapter (if one does), shows the programming-mode
-// instructions and returns false once they are closed (not when the port was
-// closed during the ping because the program is ending). True leaves the port
-// open for the following pages.
+// bootloader, showing nothing. When the hand control stays silent, marks it "Unknown" and closes
+// the port. Opened leaves the port open for the following pages.
+PortOpening openHandControlPort(ProgramState& programmer);
+
+// openHandControlPort, told to the user: when the port does not open, "Error Opening COM Port"
+// with the cause and its remedy; when the hand control stays silent, the service that holds the
+// adapter (if one does), then the programming-mode instructions, returning false once they are
+// closed (nothing when the program is ending). True when the port is open.
 bool OpenCommPort(ProgramState& programmer);
 
 // Closes the port if it is open.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/identification.h"
 #include "linkfixture.h"
 
@@ -31,6 +33,37 @@ TEST(OpenCommPort, PortThatCannotBeOpened) {
     EXPECT_EQ(box.title, "Pylorn") << c.name;
     EXPECT_EQ(rig.instructionsShown, 0) << c.name;
     EXPECT_TRUE(rig.sim.sent().empty()) << c.name;
+  }
+}
+
+TEST(OpenHandControlPort, SaysWhatHappenedAndShowsNothing) {
+  struct Row {
+    const char* name;
+    std::function<void(LinkRig&)> arrange;
+    PortOpening::Outcome outcome;
+    bool open;
+  };
+  const Row rows[] = {
+      {"answers", [](LinkRig&) {}, PortOpening::Outcome::Opened, true},
+      {"port refused", [](LinkRig& rig) { rig.sim.failOpen(SerialOpenError::Busy); },
+       PortOpening::Outcome::PortRefused, false},
+      {"silent", [](LinkRig& rig) { rig.sim.silence(); }, PortOpening::Outcome::NoAnswer, false},
+      {"closed during the ping",
+       [](LinkRig& rig) {
+         rig.sim.silence();
+         rig.host.at(300, [&rig] { rig.link.closePort(); });
+       },
+       PortOpening::Outcome::ClosedMeanwhile, false},
+  };
+  for (const Row& row : rows) {
+    LinkRig rig;
+    row.arrange(rig);
+    const PortOpening opening = openHandControlPort(rig.programmer);
+    EXPECT_EQ(opening.outcome, row.outcome) << row.name;
+    EXPECT_EQ(rig.sim.isOpen(), row.open) << row.name;
+    EXPECT_EQ(opening.outcome == PortOpening::Outcome::PortRefused, !opening.advice.empty()) << row.name;
+    EXPECT_TRUE(rig.prompter.prompts().empty()) << row.name;
+    EXPECT_EQ(rig.instructionsShown, 0) << row.name;
   }
 }
 
