@@ -232,7 +232,8 @@ int QtSerialPort::bytesToWrite() {
 bool QtSerialPort::waitReadable(int ms) {
   // Bytes still with the driver wake the notifier at once.
   if (m_port.isOpen() && m_port.bytesAvailable() > 0) return true;
-  if (!m_port.isOpen() || m_lost) {
+  if (m_lost) return false;  // a hung-up line wakes its reader at once
+  if (!m_port.isOpen()) {
     // Nothing can arrive; pausing keeps a caller that loops until its time-out from spinning.
     EventWait().run(ms);
     return false;
