@@ -26,6 +26,9 @@ int main(int argc, char** argv) {
     std::cerr << "pylorn-cli: " << parsed.error << "\nTry 'pylorn-cli --help'.\n";
     return kExitBadInput;
   }
+  // Qt's own event loop rather than GLib's: it serves the port and Ctrl+C alike, and costs less
+  // than half the processor time on every exchange with the hand control.
+  qputenv("QT_NO_GLIB", "1");
   QCoreApplication app(argc, argv);
   Console console(std::cout, std::cerr, standardOutputIsTerminal());
   return runCommand(parsed.options, console);
