@@ -15,8 +15,6 @@ constexpr int kReadChunk = 4096;
 constexpr int kMostQueued = 512;
 constexpr int kHeldOutputMs = 5000;
 constexpr int kRetryPauseMs = 100;
-// How long after its line time a reply shorter than expected is looked for.
-constexpr int kReplyGraceMs = 100;
 constexpr int64_t kBitsPerByte = 10;  // start bit, 8 data bits, stop bit
 
 // Milliseconds the line needs to carry `bytes`, rounded up.
@@ -124,19 +122,12 @@ bool HandControlLink::ReadResponse(int timeoutMs, std::string& reply) {
     const int64_t left = timeoutStart(waitStart) + timeoutMs - m_host.tickCount();
     if (left <= 0) break;
     // The wait handles the user's events meanwhile.
-    m_port.waitReadable(static_cast<int>(std::min({left, outputWatchMs(), replyWatchMs(reply.size())})));
+    m_port.waitReadable(static_cast<int>(std::min(left, outputWatchMs())));
   }
   if (m_port.linkLost()) return false;
   m_host.sleep(kRetryPauseMs);
   discardInput();
   return false;
-}
-
-int64_t HandControlLink::replyWatchMs(size_t received) {
-  const int64_t toCome = m_expectedReply - static_cast<int64_t>(received);
-  m_port.expectReply(static_cast<int>(std::clamp<int64_t>(toCome, 1, INT32_MAX)));
-  // A reply that ends early (garbled, or another length) is seen once the whole one should be in.
-  return toCome > 1 ? lineMs(toCome) + kReplyGraceMs : INT64_MAX;
 }
 
 bool HandControlLink::takeReply(std::string& reply) {
@@ -161,10 +152,7 @@ bool HandControlLink::SendCommand(const std::string& command, int replyLength, i
       return false;
     }
     if (replyLength == -1) return true;
-    m_expectedReply = replyLength + 1;
-    const bool answered = ReadResponse(timeoutMs, reply);
-    m_expectedReply = 1;
-    if (answered && static_cast<int>(reply.size()) == replyLength) return true;
+    if (ReadResponse(timeoutMs, reply) && static_cast<int>(reply.size()) == replyLength) return true;
     if (m_port.linkLost()) return false;  // another attempt cannot reach anybody
     m_host.processEvents();
     m_host.sleep(kRetryPauseMs);

@@ -106,9 +106,6 @@ class HandControlLink {
   int64_t outputWatchMs() const;
   // Appends what has arrived to `reply`, up to a "#"; true when the "#" came.
   bool takeReply(std::string& reply);
-  // How long a reply wait may sleep before looking whether a reply shorter than expected came,
-  // with `received` bytes of it in; tells the port how many it may sleep for.
-  int64_t replyWatchMs(size_t received);
 
   SerialPort& m_port;
   Host& m_host;
@@ -124,6 +121,4 @@ class HandControlLink {
   // The output queue as drainOutput() last saw it, and when it last got shorter.
   int m_queueSeen = 0;
   int64_t m_queueShrankAt = 0;
-  // The length of the reply awaited, its "#" included (1 for a bare "#").
-  int m_expectedReply = 1;
 };

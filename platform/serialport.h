@@ -46,10 +46,6 @@ class SerialPort {
   // Waits up to `ms` milliseconds for received bytes; true when some wait. May return early,
   // and returns at once when the line is lost.
   virtual bool waitReadable(int ms) = 0;
-  // A hint for the next waitReadable(): the reply awaited has `bytes` more bytes to come, so the
-  // port may sleep until that many are in rather than wake for each one. The wait still ends at
-  // its time, and bytes that came are readable then.
-  virtual void expectReply(int bytes) { (void)bytes; }
   // Waits up to `ms` milliseconds for queued output to move on toward the line (hands it to the
   // driver as room appears); returns at once when nothing is queued or the line is lost.
   virtual void waitWritable(int ms) = 0;

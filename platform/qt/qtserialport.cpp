@@ -141,8 +141,6 @@ bool QtSerialPort::open() {
     return false;
   }
   if (m_softwareFlow) requireXonToRestart(static_cast<int>(m_port.handle()));
-  m_wakeAfter = 0;  // unknown until set
-  wakeAfter(1);
   // Nothing else may start talking into a programming run.
   ::ioctl(static_cast<int>(m_port.handle()), TIOCEXCL);
   m_lost = false;
@@ -176,11 +174,9 @@ bool QtSerialPort::isOpen() const { return m_port.isOpen(); }
 
 void QtSerialPort::pull() {
   // Qt's own wait reports "nothing came" as an error, with a message; only ask it when the
-  // driver holds bytes, which are then taken at once (Qt asks the driver whether they are
-  // readable, which it only says once as many are in as a wait was set to sleep for).
+  // driver holds bytes, which are then taken at once.
   int inDriver = 0;
   if (::ioctl(static_cast<int>(m_port.handle()), FIONREAD, &inDriver) == 0 && inDriver > 0) {
-    if (inDriver < m_wakeAfter) wakeAfter(1);
     m_port.waitForReadyRead(0);
   }
   noteLostLine();
@@ -238,28 +234,13 @@ bool QtSerialPort::waitReadable(int ms) {
     EventWait().run(ms);
     return false;
   }
-  // Qt's notifier reads whatever arrives into our buffer and hands queued output on meanwhile;
-  // the driver wakes it once the expected bytes are in (at most 255 at a time), not for each.
-  wakeAfter(m_expected);
-  m_expected = 1;
+  // Qt's notifier reads whatever arrives into our buffer and hands queued output on meanwhile.
   EventWait wait;
   wait.wakeOn(&m_port, &QSerialPort::readyRead);
   wakeOnTrouble(wait);
   wait.run(ms);
   noteLostLine();
   return bytesWaiting() > 0;
-}
-
-void QtSerialPort::expectReply(int bytes) { m_expected = std::clamp(bytes, 1, 255); }
-
-void QtSerialPort::wakeAfter(int bytes) {
-  if (bytes == m_wakeAfter || !m_port.isOpen()) return;
-  termios tio{};
-  const int handle = static_cast<int>(m_port.handle());
-  if (::tcgetattr(handle, &tio) != 0) return;
-  tio.c_cc[VMIN] = static_cast<cc_t>(bytes);
-  tio.c_cc[VTIME] = 0;
-  if (::tcsetattr(handle, TCSANOW, &tio) == 0) m_wakeAfter = bytes;
 }
 
 void QtSerialPort::waitWritable(int ms) {

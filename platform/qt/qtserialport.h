@@ -30,7 +30,6 @@ class QtSerialPort : public SerialPort {
   bool write(const uint8_t* data, int size) override;
   int bytesToWrite() override;
   bool waitReadable(int ms) override;
-  void expectReply(int bytes) override;
   void waitWritable(int ms) override;
   bool linkLost() const override { return m_lost; }
 
@@ -43,8 +42,6 @@ class QtSerialPort : public SerialPort {
   bool noteLostLine();
   // Marks the line lost when the device reports a hang-up or an error; true when it is lost.
   bool lookAtLine();
-  // Sets how many received bytes wake a wait (the terminal's VMIN), when it differs.
-  void wakeAfter(int bytes);
   // Ends `wait` early when the device fails or the port is closed meanwhile.
   void wakeOnTrouble(EventWait& wait);
 
@@ -58,8 +55,6 @@ class QtSerialPort : public SerialPort {
   int m_inputBufferSize = 4096;
   SerialOpenError m_openError = SerialOpenError::None;
   bool m_lost = false;
-  int m_expected = 1;   // bytes the next wait may sleep for
-  int m_wakeAfter = 1;  // the terminal's VMIN as last set
 };
 
 // A port of the port list that exists on this machine.
