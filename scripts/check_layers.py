@@ -24,7 +24,7 @@ RULES = {
     "diag": (["platform"], None),
     "settings": (["platform", "diag"], None),
     "engine": (["settings", "diag", "platform"], None),
-    "firmwarefolder": (["settings", "platform"], None),
+    "firmwarefolder": (["platform"], None),
     "webupdate": (["firmwarefolder", "settings", "diag", "platform"], None),
     "wizard": (["settings", "platform"], None),
     "pages": (["engine", "firmwarefolder", "settings", "diag", "platform"], None),
