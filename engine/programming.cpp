@@ -35,7 +35,7 @@ class WritePhase {
         m_view(view) {}
 
   Next run() {
-    ShowProgress(kEraseCaption, 0, m_programmer, m_view, m_host);
+    ShowProgress(kEraseCaption, 0, m_programmer.progress, m_view, m_host);
     if (!m_link.EraseFlash()) return silence();
     for (int bank = 0; bank < FirmwareImage::kBanks; ++bank) {
       if (!m_link.selectPage(2 * bank + 1)) return silence();
@@ -70,7 +70,8 @@ class WritePhase {
       if (cancelConfirmed()) return Next::Cancelled;
       m_link.sendProgramRun(FirmwareImage::blockAddress(bank, first), last - first + 1);
       for (int k = first; k <= last; ++k) {
-        ShowProgress(kProgramCaption, FirmwareImage::blockAddress(bank, k), m_programmer, m_view, m_host);
+        ShowProgress(kProgramCaption, FirmwareImage::blockAddress(bank, k), m_programmer.progress, m_view,
+                     m_host);
         m_link.SendBlockData(m_image, bank, k);
       }
       std::string reply;
@@ -117,7 +118,7 @@ class WritePhase {
 WriteEnd programHandControl(ProgramState& programmer, ProgressView& view) {
   OperationFlags& flags = programmer.flags;
   flags.gCancelProgram = false;
-  programmer.gProgressTotal = FirmwareImage::kSize;
+  programmer.progress.gProgressTotal = FirmwareImage::kSize;
   programmer.lastVerification = {};
 
   Prompter& prompter = programmer.link->prompter();
@@ -149,8 +150,8 @@ WriteEnd programHandControl(ProgramState& programmer, ProgressView& view) {
   flags.gCancelVerify = false;
   // A stopped comparison has shown its own message; the flash has been written all the same.
   if (verifyBlocks(programmer, view, VerifyStrength::Fast) == VerifyEnd::Completed) {
-    ShowProgress(kCompleteCaption, static_cast<uint32_t>(programmer.gProgressTotal), programmer, view,
-                 programmer.link->host());
+    ShowProgress(kCompleteCaption, static_cast<uint32_t>(programmer.progress.gProgressTotal),
+                 programmer.progress, view, programmer.link->host());
   }
   return WriteEnd::Written;
 }

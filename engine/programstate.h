@@ -7,6 +7,7 @@
 #include "engine/firmwareimage.h"
 #include "engine/operationflags.h"
 #include "engine/operationreport.h"
+#include "engine/progress.h"
 #include "settings/appsettings.h"
 #include "settings/versiontable.h"
 
@@ -46,11 +47,7 @@ struct ProgramState {
   std::string gFileCsum;          // that image's CSUM as 4 hex digits, set by LookupFileVersion
   HandControlIdentity hc;
 
-  // Progress display of programming and verification: the value that counts as 100 %, the last
-  // whole percentage shown (kept across operations) and the label's operation name shown with it.
-  int32_t gProgressTotal = 0;
-  double gLastPercent = 0;
-  std::string lastProgressCaption;
+  ProgressDisplay progress;  // of programming, verification and read-back
   VerificationReport lastVerification;
 
   // The serial link to the hand control; owned by main() (or the test), null where no hand

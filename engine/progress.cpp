@@ -1,8 +1,8 @@
 #include "engine/progress.h"
 
 #include <cmath>
+#include <string>
 
-#include "engine/programstate.h"
 #include "platform/host.h"
 #include "platform/progressview.h"
 
@@ -26,21 +26,21 @@ int wholePercent(uint32_t value, int32_t total) {
   return static_cast<int>(roundHalfToEven(fractionOf(value, total) * 100.0));
 }
 
-void ShowProgress(const std::string& caption, uint32_t value, ProgramState& programmer, ProgressView& view,
+void ShowProgress(const std::string& caption, uint32_t value, ProgressDisplay& progress, ProgressView& view,
                   Host& host) {
-  const double fraction = fractionOf(value, programmer.gProgressTotal);
-  const int percent = wholePercent(value, programmer.gProgressTotal);
+  const double fraction = fractionOf(value, progress.gProgressTotal);
+  const int percent = wholePercent(value, progress.gProgressTotal);
   // A new operation at the percentage the last one ended with must still show its own name.
-  const bool unchanged = percent == programmer.gLastPercent && programmer.gLastPercent > 0 &&
-                         caption == programmer.lastProgressCaption;
+  const bool unchanged = percent == progress.gLastPercent && progress.gLastPercent > 0 &&
+                         caption == progress.lastProgressCaption;
   if (!unchanged) {
     view.setProgressText(caption + std::to_string(percent) + "%");
     host.processEvents();
     view.setProgressFraction(fraction);
     view.setCaption("HC " + std::to_string(percent) + "%");
-    programmer.lastProgressCaption = caption;
+    progress.lastProgressCaption = caption;
   }
   view.stillWorking();
   host.processEvents();
-  programmer.gLastPercent = percent;
+  progress.gLastPercent = percent;
 }

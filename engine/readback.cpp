@@ -28,21 +28,21 @@ class ReadPass {
 
   VerifyEnd run() {
     m_programmer.lastVerification = {};
-    m_programmer.gProgressTotal = FirmwareImage::kSize;
+    m_programmer.progress.gProgressTotal = FirmwareImage::kSize;
     m_image.assign(FirmwareImage::kSize, 0xFF);
-    ShowProgress(kReadCaption, 0, m_programmer, m_view, m_link.host());
+    ShowProgress(kReadCaption, 0, m_programmer.progress, m_view, m_link.host());
     for (int bank = 0; bank < FirmwareImage::kBanks; ++bank) {
       for (const BlockHalf& half : kProgrammedHalves) {
         for (int block = half.first; block <= half.last; ++block) {
           if (m_programmer.flags.gCancelVerify) return stop(VerifyEnd::CancelledByButton);
           if (VerifyEnd end = readBlock(bank, block, block == half.first); end != VerifyEnd::Completed)
             return stop(end);
-          ShowProgress(kReadCaption, FirmwareImage::blockAddress(bank, block), m_programmer, m_view,
+          ShowProgress(kReadCaption, FirmwareImage::blockAddress(bank, block), m_programmer.progress, m_view,
                        m_link.host());
         }
       }
     }
-    ShowProgress(kReadCaption, FirmwareImage::kSize, m_programmer, m_view, m_link.host());
+    ShowProgress(kReadCaption, FirmwareImage::kSize, m_programmer.progress, m_view, m_link.host());
     m_programmer.lastVerification.end = VerifyEnd::Completed;
     return VerifyEnd::Completed;
   }

@@ -25,8 +25,8 @@ class VerifyPass {
   VerifyEnd run() {
     VerificationReport& report = m_programmer.lastVerification;
     report = {};
-    m_programmer.gProgressTotal = FirmwareImage::kSize;
-    ShowProgress(kVerifyCaption, 0, m_programmer, m_view, m_link.host());
+    m_programmer.progress.gProgressTotal = FirmwareImage::kSize;
+    ShowProgress(kVerifyCaption, 0, m_programmer.progress, m_view, m_link.host());
     for (int bank = 0; bank < FirmwareImage::kBanks; ++bank) {
       for (const BlockHalf& half : kProgrammedHalves) {
         bool selectPage = true;
@@ -37,8 +37,8 @@ class VerifyPass {
           if (m_programmer.flags.gCancelVerify) return stop(VerifyEnd::CancelledByButton);
           const VerifyEnd end = compareBlock(bank, block, selectPage);
           if (end != VerifyEnd::Completed) return stop(end);
-          ShowProgress(kVerifyCaption, FirmwareImage::blockAddress(bank, block), m_programmer, m_view,
-                       m_link.host());
+          ShowProgress(kVerifyCaption, FirmwareImage::blockAddress(bank, block), m_programmer.progress,
+                       m_view, m_link.host());
           selectPage = false;
         }
       }
@@ -114,8 +114,8 @@ class VerifyPass {
 
 bool finishVerification(ProgramState& programmer, ProgressView& view, VerifyEnd end) {
   if (end != VerifyEnd::Completed) return false;
-  ShowProgress(kVerifyCaption, static_cast<uint32_t>(programmer.gProgressTotal), programmer, view,
-               programmer.link->host());
+  ShowProgress(kVerifyCaption, static_cast<uint32_t>(programmer.progress.gProgressTotal), programmer.progress,
+               view, programmer.link->host());
   return true;
 }
 

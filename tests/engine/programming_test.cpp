@@ -275,21 +275,22 @@ TEST(ShowProgress, RedrawsOnlyWhenTheWholePercentageChanges) {
   VirtualHost host;
   ProgramState programmer;
   RecordingProgressView view;
-  programmer.gProgressTotal = 200;
+  programmer.progress.gProgressTotal = 200;
   const std::string caption = "Programming Hand Control : ";
   // 0 % redraws each time (nothing shown yet counts); 1.5 % and 2 % are both 2 %.
-  for (uint32_t value : {0u, 0u, 2u, 3u, 4u, 74u}) ShowProgress(caption, value, programmer, view, host);
+  for (uint32_t value : {0u, 0u, 2u, 3u, 4u, 74u})
+    ShowProgress(caption, value, programmer.progress, view, host);
   EXPECT_EQ(view.texts,
             (std::vector<std::string>{"Programming Hand Control : 0%", "Programming Hand Control : 0%",
                                       "Programming Hand Control : 1%", "Programming Hand Control : 2%",
                                       "Programming Hand Control : 37%"}));
   EXPECT_EQ(view.captions.back(), "HC 37%");
   EXPECT_DOUBLE_EQ(view.fractions.back(), 0.37);
-  EXPECT_EQ(programmer.gLastPercent, 37);
+  EXPECT_EQ(programmer.progress.gLastPercent, 37);
   EXPECT_EQ(host.processEventsCalls(), 6 + 5) << "events run on every call, and once more per redraw";
 
   // A new operation name at the same percentage is shown.
-  ShowProgress("Programming Complete : ", 74, programmer, view, host);
+  ShowProgress("Programming Complete : ", 74, programmer.progress, view, host);
   EXPECT_EQ(view.texts.back(), "Programming Complete : 37%");
 }
 
