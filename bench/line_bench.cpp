@@ -89,11 +89,12 @@ Job programJob(const std::string& what, const std::string& port, const std::vect
   PhaseView view(meter);
   if (what == "program") {
     programmer.flags.gProgramming = true;
-    job.ok = ProgramHC(programmer, view) && prompter.shown == 0 && programmer.lastVerification.completed();
+    job.ok = ProgramHC(programmer.flashJob(), view) && prompter.shown == 0 &&
+             programmer.lastVerification.completed();
   } else {
     std::vector<uint8_t> image;
     programmer.flags.gVerifying = true;
-    job.ok = ReadBackHC(programmer, view, image) == VerifyEnd::Completed && image == bytes;
+    job.ok = ReadBackHC(programmer.flashJob(), view, image) == VerifyEnd::Completed && image == bytes;
   }
   meter.finish();
   CloseCommPort(programmer);

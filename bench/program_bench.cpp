@@ -86,7 +86,8 @@ Outcome program(const char* tag, const FirmwareImage& image, const std::vector<s
   const double wall = seconds(CLOCK_MONOTONIC);
   const double cpu = seconds(CLOCK_PROCESS_CPUTIME_ID);
   programmer.flags.gProgramming = true;
-  outcome.ok = ProgramHC(programmer, view) && prompter.shown == 0 && programmer.lastVerification.completed();
+  outcome.ok = ProgramHC(programmer.flashJob(), view) && prompter.shown == 0 &&
+               programmer.lastVerification.completed();
   outcome.wall = seconds(CLOCK_MONOTONIC) - wall;
   outcome.cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu;
   CloseCommPort(programmer);

@@ -8,7 +8,7 @@
 #include "platform/host.h"
 
 CliProgressView::CliProgressView(Console& console, ProgramState& programmer, Host& clock)
-    : m_console(console), m_estimate(programmer, clock) {}
+    : m_console(console), m_estimate(programmer.flags, programmer.FirmwareImage, clock) {}
 
 void CliProgressView::setProgressFraction(double fraction) {
   const uint32_t address = static_cast<uint32_t>(std::llround(fraction * FirmwareImage::kSize));

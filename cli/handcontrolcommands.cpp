@@ -39,9 +39,8 @@ int loadFirmware(CliSession& session, const std::string& file) {
 
 // The firmware page's question about a release the version table does not know; --force answers it.
 int checkSupported(CliSession& session) {
-  std::string typeName;
-  int16_t major = 0, minor = 0;
-  if (LookupFileVersion(session.programmer, typeName, major, minor)) return kExitSuccess;
+  const ProgramState& programmer = session.programmer;
+  if (LookupFileVersion(programmer.FirmwareImage, programmer.versions).known) return kExitSuccess;
   if (session.prompter.ask(PageTexts::kNotSupported, PromptIcon::Question, PromptButtons::YesNo) ==
       PromptAnswer::Yes) {
     return kExitSuccess;
@@ -106,13 +105,12 @@ std::string describeSavedImage(CliSession& session, const std::string& file) {
   if (programmer.FirmwareImage.LoadFirmwareFile(file) != kFirmwareLoaded) {
     return "Saved " + file + "; it holds no valid firmware signature (the hand control may have been empty).";
   }
-  std::string typeName;
-  int16_t major = 0, minor = 0;
-  const bool known = LookupFileVersion(programmer, typeName, major, minor);
+  const FirmwareRelease release = LookupFileVersion(programmer.FirmwareImage, programmer.versions);
   return "Saved " + file + ": " +
-         (known ? typeName + " " + std::to_string(major) + "." + minorText(minor)
-                : std::string("a release")) +
-         ", CSUM " + programmer.gFileCsum + (known ? "." : " that the version table does not know.");
+         (release.known
+              ? release.typeName + " " + std::to_string(release.major) + "." + minorText(release.minor)
+              : std::string("a release")) +
+         ", CSUM " + release.csum + (release.known ? "." : " that the version table does not know.");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/identification.h"
 
+#include <utility>
+
 #include "engine/link.h"
 #include "platform/version.h"
 #include "settings/versiontable.h"
@@ -11,18 +13,16 @@ constexpr size_t kStatusLength = 95;
 constexpr size_t kStatusCsumAt = 88;  // characters 89-92
 const char kRule[] = "___________________";
 
-bool lookup(const VersionTable& versions, const std::string& csum, std::string& typeName, int16_t& major,
-            int16_t& minor) {
-  const VersionRow* row = versions.lookup(csum);
-  if (!row) {
-    typeName = "Unknown";
-    major = minor = 0;
-    return false;
+FirmwareRelease identify(const VersionTable& versions, std::string csum) {
+  FirmwareRelease release;
+  release.csum = std::move(csum);
+  if (const VersionRow* row = versions.lookup(release.csum)) {
+    release.known = true;
+    release.typeName = row->TypeName;
+    release.major = row->Major;
+    release.minor = row->Minor;
   }
-  typeName = row->TypeName;
-  major = row->Major;
-  minor = row->Minor;
-  return true;
+  return release;
 }
 
 // "4.06": the minor version has at least two digits.
@@ -30,41 +30,35 @@ std::string versionText(int major, int minor) { return std::to_string(major) + "
 
 }  // namespace
 
-bool LookupFileVersion(ProgramState& programmer, std::string& typeName, int16_t& major, int16_t& minor) {
-  programmer.gFileCsum = HexPad(programmer.FirmwareImage.csumWord(), 4);
-  return lookup(programmer.versions, programmer.gFileCsum, typeName, major, minor);
+FirmwareRelease LookupFileVersion(const FirmwareImage& image, const VersionTable& versions) {
+  return identify(versions, HexPad(image.csumWord(), 4));
 }
 
-bool QueryHCVersion(ProgramState& programmer, std::string& typeName, int16_t& major, int16_t& minor) {
-  typeName = "Unknown";
-  major = minor = 0;
-  if (!programmer.link) return false;
+std::optional<FirmwareRelease> QueryHCVersion(HandControlLink& link, const VersionTable& versions) {
   std::string status;
-  const bool gotStatus = programmer.link->SendCommand("@@3XXXXXXXX", kStatusLength, 2000, 1, status);
-  const bool pinged = programmer.link->PingHC();
+  const bool gotStatus = link.SendCommand("@@3XXXXXXXX", kStatusLength, 2000, 1, status);
+  const bool pinged = link.PingHC();
   // Without an answer there is no CSUM to look up: a table row with an empty key must not
   // name a hand control that never spoke.
-  if (!gotStatus || !pinged) return false;
-  programmer.hc.answered = true;
-  programmer.hc.gHCCsum = status.substr(kStatusCsumAt, 4);
-  return lookup(programmer.versions, programmer.hc.gHCCsum, typeName, major, minor);
+  if (!gotStatus || !pinged) return std::nullopt;
+  return identify(versions, status.substr(kStatusCsumAt, 4));
 }
 
 bool RefreshHCStatus(ProgramState& programmer) {
-  programmer.hc.setUnknown();
-  if (programmer.settings.gComPort.empty()) return false;
-  std::string typeName;
-  int16_t major = 0;
-  int16_t minor = 0;
-  if (QueryHCVersion(programmer, typeName, major, minor)) {
-    programmer.hc.gHCType = typeName;
-    programmer.hc.gHCMajor = major;
-    programmer.hc.gHCMinor = minor;
-  }
-  return programmer.hc.answered;
+  HandControlIdentity& hc = programmer.hc;
+  hc.setUnknown();
+  if (programmer.settings.gComPort.empty() || !programmer.link) return false;
+  const std::optional<FirmwareRelease> release = QueryHCVersion(*programmer.link, programmer.versions);
+  if (!release) return false;
+  hc.answered = true;
+  hc.gHCCsum = release->csum;
+  hc.gHCType = release->typeName;
+  hc.gHCMajor = release->major;
+  hc.gHCMinor = release->minor;
+  return true;
 }
 
-std::string GetStatusText(ProgramState& programmer) {
+std::string GetStatusText(const ProgramState& programmer) {
   std::string text;
   auto line = [&text](const std::string& content) { text += content + "\r\n"; };
   const bool portChosen = !programmer.settings.gComPort.empty();
@@ -74,22 +68,20 @@ std::string GetStatusText(ProgramState& programmer) {
   }
   if (!programmer.gFirmwareFile.empty()) {
     line("File: " + programmer.gFirmwareFile);
-    std::string typeName;
-    int16_t major = 0;
-    int16_t minor = 0;
     if (programmer.gFirmwareFile == programmer.FirmwareImage.unreadFile()) {
       // The chosen file could not be read: the image still holds an earlier file, whose version
       // and CSUM would be shown under this file's name.
       line("Version: Unknown");
       line("Type: Unknown");
       line("CSUM: ");
-    } else if (LookupFileVersion(programmer, typeName, major, minor)) {
-      line("Version: " + versionText(major, minor));
-      line("Type: " + typeName);
+    } else if (const FirmwareRelease file = LookupFileVersion(programmer.FirmwareImage, programmer.versions);
+               file.known) {
+      line("Version: " + versionText(file.major, file.minor));
+      line("Type: " + file.typeName);
     } else {
       line("Version: Unknown");
       line("Type: Unknown");
-      line("CSUM: " + programmer.gFileCsum);
+      line("CSUM: " + file.csum);
     }
   }
   if (portChosen) {

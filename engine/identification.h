@@ -1,23 +1,34 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/programstate.h"
 
-// Identifies the loaded image: sets gFileCsum from its CSUM word and returns true with the type
-// name and version of the first version-table row with that CSUM; false with "Unknown", 0, 0.
-bool LookupFileVersion(ProgramState& programmer, std::string& typeName, int16_t& major, int16_t& minor);
+// A firmware as the version table names it by its CSUM word.
+struct FirmwareRelease {
+  std::string csum;    // 4 hex digits, as the hand control reports it
+  bool known = false;  // a row of the version table has this CSUM
+  // The first such row's type name and version; "Unknown", 0, 0 when none has.
+  std::string typeName = "Unknown";
+  int16_t major = 0;
+  int16_t minor = 0;
+};
+
+// Identifies `image` by its CSUM word through `versions`.
+FirmwareRelease LookupFileVersion(const FirmwareImage& image, const VersionTable& versions);
 
 // Asks the hand control for its status (then pings it, which also selects page 00 again) and
-// looks its CSUM up in the version table. True when both exchanges succeeded and the CSUM is
-// known; gHCCsum is set whenever both succeeded. The port must be open.
-bool QueryHCVersion(ProgramState& programmer, std::string& typeName, int16_t& major, int16_t& minor);
+// identifies its CSUM through `versions`. Nothing when either exchange failed. The port must be
+// open.
+std::optional<FirmwareRelease> QueryHCVersion(HandControlLink& link, const VersionTable& versions);
 
 // Sets the hand control's identity to "Unknown", 0, 0 and then, when a port is chosen and the
-// hand control is identified, to what QueryHCVersion found. True when the hand control
-// answered the status query (its release may still be unknown to the version table).
+// hand control answers, to what QueryHCVersion found (gHCCsum even when the release is unknown).
+// True when the hand control answered the status query (its release may still be unknown to the
+// version table).
 bool RefreshHCStatus(ProgramState& programmer);
 
 // The status report of file and hand control, lines ending in CR LF. Talks to nobody.
-std::string GetStatusText(ProgramState& programmer);
+std::string GetStatusText(const ProgramState& programmer);

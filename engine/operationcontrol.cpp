@@ -38,7 +38,7 @@ OperationResult OperationControl::program(ProgressView& view) {
   m_programmer.flags.gProgramming = true;
   OperationResult result;
   result.kind = OperationResult::Kind::Program;
-  result.write = programHandControl(m_programmer, view);
+  result.write = programHandControl(m_programmer.flashJob(), view);
   return finish(result);
 }
 
@@ -49,10 +49,10 @@ OperationResult OperationControl::verify(ProgressView& view, VerifyStrength stre
   OperationResult result;
   if (strength == VerifyStrength::Fast) {
     result.kind = OperationResult::Kind::FastVerify;
-    FastVerifyHC(m_programmer, view);
+    FastVerifyHC(m_programmer.flashJob(), view);
   } else {
     result.kind = OperationResult::Kind::FullVerify;
-    FullVerifyHC(m_programmer, view);
+    FullVerifyHC(m_programmer.flashJob(), view);
   }
   return finish(result);
 }
@@ -63,7 +63,7 @@ OperationResult OperationControl::readBack(ProgressView& view, std::vector<uint8
   m_programmer.flags.gVerifying = true;
   OperationResult result;
   result.kind = OperationResult::Kind::ReadBack;
-  ReadBackHC(m_programmer, view, image);
+  ReadBackHC(m_programmer.flashJob(), view, image);
   return finish(result);
 }
 

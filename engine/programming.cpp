@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "engine/firmwareimage.h"
 #include "engine/link.h"
-#include "engine/programstate.h"
 #include "engine/progress.h"
 #include "engine/verification.h"
 #include "platform/progressview.h"
@@ -26,16 +26,16 @@ enum class Next { GoOn, Cancelled, GaveUp, NoResponse, LinkLost };
 // The write phase of one programming run, with what it needs at hand.
 class WritePhase {
  public:
-  WritePhase(ProgramState& programmer, ProgressView& view)
-      : m_programmer(programmer),
-        m_image(programmer.FirmwareImage),
-        m_link(*programmer.link),
+  WritePhase(FlashJob job, ProgressView& view)
+      : m_job(job),
+        m_image(job.image),
+        m_link(job.link),
         m_host(m_link.host()),
         m_prompter(m_link.prompter()),
         m_view(view) {}
 
   Next run() {
-    ShowProgress(kEraseCaption, 0, m_programmer.progress, m_view, m_host);
+    ShowProgress(kEraseCaption, 0, m_job.progress, m_view, m_host);
     if (!m_link.EraseFlash()) return silence();
     for (int bank = 0; bank < FirmwareImage::kBanks; ++bank) {
       if (!m_link.selectPage(2 * bank + 1)) return silence();
@@ -70,8 +70,7 @@ class WritePhase {
       if (cancelConfirmed()) return Next::Cancelled;
       m_link.sendProgramRun(FirmwareImage::blockAddress(bank, first), last - first + 1);
       for (int k = first; k <= last; ++k) {
-        ShowProgress(kProgramCaption, FirmwareImage::blockAddress(bank, k), m_programmer.progress, m_view,
-                     m_host);
+        ShowProgress(kProgramCaption, FirmwareImage::blockAddress(bank, k), m_job.progress, m_view, m_host);
         m_link.SendBlockData(m_image, bank, k);
       }
       std::string reply;
@@ -94,18 +93,18 @@ class WritePhase {
   // The cancel check: when the user asked to cancel, confirms it. True when programming is to
   // end; on No the request is dropped and the Cancel button works again.
   bool cancelConfirmed() {
-    if (!m_programmer.flags.gCancelProgram) return false;
+    if (!m_job.flags.gCancelProgram) return false;
     if (m_prompter.ask(kCancelQuestion, PromptIcon::Critical, PromptButtons::YesNo) == PromptAnswer::Yes) {
       m_host.processEvents();
       m_prompter.ask("Programming cancelled by user", PromptIcon::Exclamation);
       return true;
     }
-    m_programmer.flags.gCancelProgram = false;
+    m_job.flags.gCancelProgram = false;
     m_view.restoreCancelButton();
     return false;
   }
 
-  ProgramState& m_programmer;
+  FlashJob m_job;
   const FirmwareImage& m_image;
   HandControlLink& m_link;
   Host& m_host;
@@ -115,14 +114,14 @@ class WritePhase {
 
 }  // namespace
 
-WriteEnd programHandControl(ProgramState& programmer, ProgressView& view) {
-  OperationFlags& flags = programmer.flags;
+WriteEnd programHandControl(FlashJob job, ProgressView& view) {
+  OperationFlags& flags = job.flags;
   flags.gCancelProgram = false;
-  programmer.progress.gProgressTotal = FirmwareImage::kSize;
-  programmer.lastVerification = {};
+  job.progress.gProgressTotal = FirmwareImage::kSize;
+  job.report = {};
 
-  Prompter& prompter = programmer.link->prompter();
-  switch (WritePhase(programmer, view).run()) {
+  Prompter& prompter = job.link.prompter();
+  switch (WritePhase(job, view).run()) {
     case Next::GoOn:
       break;
     case Next::NoResponse:
@@ -149,13 +148,13 @@ WriteEnd programHandControl(ProgramState& programmer, ProgressView& view) {
   flags.gVerifying = true;
   flags.gCancelVerify = false;
   // A stopped comparison has shown its own message; the flash has been written all the same.
-  if (verifyBlocks(programmer, view, VerifyStrength::Fast) == VerifyEnd::Completed) {
-    ShowProgress(kCompleteCaption, static_cast<uint32_t>(programmer.progress.gProgressTotal),
-                 programmer.progress, view, programmer.link->host());
+  if (verifyBlocks(job, view, VerifyStrength::Fast) == VerifyEnd::Completed) {
+    ShowProgress(kCompleteCaption, static_cast<uint32_t>(job.progress.gProgressTotal), job.progress, view,
+                 job.link.host());
   }
   return WriteEnd::Written;
 }
 
-bool ProgramHC(ProgramState& programmer, ProgressView& view) {
-  return programHandControl(programmer, view) == WriteEnd::Written;
+bool ProgramHC(FlashJob job, ProgressView& view) {
+  return programHandControl(job, view) == WriteEnd::Written;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/firmwareimage.h"
+#include "engine/flashjob.h"
 #include "engine/operationflags.h"
 #include "engine/operationreport.h"
 #include "engine/progress.h"
@@ -44,7 +45,6 @@ struct ProgramState {
   std::string gFirmwareFile;  // the chosen firmware file's name, without folder
 
   ::FirmwareImage FirmwareImage;  // the last firmware file loaded
-  std::string gFileCsum;          // that image's CSUM as 4 hex digits, set by LookupFileVersion
   HandControlIdentity hc;
 
   ProgressDisplay progress;  // of programming, verification and read-back
@@ -55,4 +55,7 @@ struct ProgramState {
   HandControlLink* link = nullptr;
   // The program's folder, where the history of operations is kept; empty: none is kept.
   std::string folder;
+
+  // What an operation on the hand control's flash works with. Needs the link.
+  FlashJob flashJob() { return {*link, FirmwareImage, flags, progress, lastVerification}; }
 };

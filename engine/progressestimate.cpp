@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "engine/programstate.h"
+#include "engine/firmwareimage.h"
+#include "engine/operationflags.h"
 #include "platform/host.h"
 
 namespace {
@@ -13,8 +14,8 @@ constexpr double kLineBytesPerSecond = 1920;  // 19 200 baud, 10 bits a byte
 
 }  // namespace
 
-ProgressEstimate::ProgressEstimate(ProgramState& programmer, Host& clock)
-    : m_programmer(programmer), m_clock(clock) {}
+ProgressEstimate::ProgressEstimate(const OperationFlags& flags, const FirmwareImage& image, Host& clock)
+    : m_flags(flags), m_image(image), m_clock(clock) {}
 
 bool ProgressEstimate::update(const std::string& text, double fraction) {
   const uint32_t address = static_cast<uint32_t>(std::llround(fraction * FirmwareImage::kSize));
@@ -23,8 +24,8 @@ bool ProgressEstimate::update(const std::string& text, double fraction) {
   const bool newPhase = phase != m_phase;
   if (newPhase) {
     m_phase = phase;
-    m_writing = m_programmer.flags.gProgramming;
-    m_work = std::make_unique<WorkMap>(m_programmer.FirmwareImage, m_programmer.flags.gVerifying);
+    m_writing = m_flags.gProgramming;
+    m_work = std::make_unique<WorkMap>(m_image, m_flags.gVerifying);
     m_meter.start(now, m_work->total());
   }
   m_meter.add(now, m_work->bytesBefore(address));
@@ -34,7 +35,7 @@ bool ProgressEstimate::update(const std::string& text, double fraction) {
 std::optional<int64_t> ProgressEstimate::remainingSeconds() const {
   std::optional<int64_t> left = m_meter.remainingSeconds();
   if (!left || !m_writing || !m_work) return left;
-  const WorkMap comparison(m_programmer.FirmwareImage, true);
+  const WorkMap comparison(m_image, true);
   const double blocks = static_cast<double>(comparison.total()) / 256.0;
   return *left + static_cast<int64_t>(std::ceil(blocks * kSumExchangeBytes / kLineBytesPerSecond));
 }

@@ -7,17 +7,18 @@
 
 #include "engine/progressmeter.h"
 
+class FirmwareImage;
 class Host;
-struct ProgramState;
+struct OperationFlags;
 
 // The speed and remaining time of the operation that ShowProgress reports, measured on the image
 // bytes its percentage stands for: the one estimate that the program page and the command line
 // both show.
 class ProgressEstimate {
  public:
-  // `programmer` says which operation runs and holds the image; `clock` gives the time. Both
-  // must outlive the estimate.
-  ProgressEstimate(ProgramState& programmer, Host& clock);
+  // `flags` say which operation runs, `image` is what it writes or compares, `clock` gives the
+  // time. All must outlive the estimate.
+  ProgressEstimate(const OperationFlags& flags, const FirmwareImage& image, Host& clock);
 
   // The label's text ("Programming Hand Control : 37%") and the bar's fraction, as shown. True
   // when they begin a new phase (erasing, programming, verifying).
@@ -29,7 +30,8 @@ class ProgressEstimate {
   std::optional<int64_t> remainingSeconds() const;
 
  private:
-  ProgramState& m_programmer;
+  const OperationFlags& m_flags;
+  const FirmwareImage& m_image;
   Host& m_clock;
   std::string m_phase;  // the label text without its percentage
   bool m_writing = false;

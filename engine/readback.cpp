@@ -5,7 +5,6 @@
 #include "engine/firmwareimage.h"
 #include "engine/history.h"
 #include "engine/link.h"
-#include "engine/programstate.h"
 #include "engine/progress.h"
 #include "platform/files.h"
 #include "platform/localtime.h"
@@ -23,27 +22,27 @@ std::string where(int bank, int block) {
 // One pass over the blocks, with what it needs at hand.
 class ReadPass {
  public:
-  ReadPass(ProgramState& programmer, ProgressView& view, std::vector<uint8_t>& image)
-      : m_programmer(programmer), m_link(*programmer.link), m_view(view), m_image(image) {}
+  ReadPass(FlashJob job, ProgressView& view, std::vector<uint8_t>& image)
+      : m_job(job), m_link(job.link), m_view(view), m_image(image) {}
 
   VerifyEnd run() {
-    m_programmer.lastVerification = {};
-    m_programmer.progress.gProgressTotal = FirmwareImage::kSize;
+    m_job.report = {};
+    m_job.progress.gProgressTotal = FirmwareImage::kSize;
     m_image.assign(FirmwareImage::kSize, 0xFF);
-    ShowProgress(kReadCaption, 0, m_programmer.progress, m_view, m_link.host());
+    ShowProgress(kReadCaption, 0, m_job.progress, m_view, m_link.host());
     for (int bank = 0; bank < FirmwareImage::kBanks; ++bank) {
       for (const BlockHalf& half : kProgrammedHalves) {
         for (int block = half.first; block <= half.last; ++block) {
-          if (m_programmer.flags.gCancelVerify) return stop(VerifyEnd::CancelledByButton);
+          if (m_job.flags.gCancelVerify) return stop(VerifyEnd::CancelledByButton);
           if (VerifyEnd end = readBlock(bank, block, block == half.first); end != VerifyEnd::Completed)
             return stop(end);
-          ShowProgress(kReadCaption, FirmwareImage::blockAddress(bank, block), m_programmer.progress, m_view,
+          ShowProgress(kReadCaption, FirmwareImage::blockAddress(bank, block), m_job.progress, m_view,
                        m_link.host());
         }
       }
     }
-    ShowProgress(kReadCaption, FirmwareImage::kSize, m_programmer.progress, m_view, m_link.host());
-    m_programmer.lastVerification.end = VerifyEnd::Completed;
+    ShowProgress(kReadCaption, FirmwareImage::kSize, m_job.progress, m_view, m_link.host());
+    m_job.report.end = VerifyEnd::Completed;
     return VerifyEnd::Completed;
   }
 
@@ -59,19 +58,19 @@ class ReadPass {
       }
     }
     std::copy(data.begin(), data.end(), m_image.begin() + address);
-    ++m_programmer.lastVerification.blocksCompared;
+    ++m_job.report.blocksCompared;
     return VerifyEnd::Completed;
   }
 
   VerifyEnd stop(VerifyEnd end) {
-    m_programmer.lastVerification.end = end;
+    m_job.report.end = end;
     m_link.prompter().ask(end == VerifyEnd::LinkLost ? HandControlLink::kLinkLostMessage
                                                      : "Reading stopped: nothing was saved.",
                           PromptIcon::Exclamation);
     return end;
   }
 
-  ProgramState& m_programmer;
+  FlashJob m_job;
   HandControlLink& m_link;
   ProgressView& m_view;
   std::vector<uint8_t>& m_image;
@@ -79,8 +78,8 @@ class ReadPass {
 
 }  // namespace
 
-VerifyEnd ReadBackHC(ProgramState& programmer, ProgressView& view, std::vector<uint8_t>& image) {
-  return ReadPass(programmer, view, image).run();
+VerifyEnd ReadBackHC(FlashJob job, ProgressView& view, std::vector<uint8_t>& image) {
+  return ReadPass(job, view, image).run();
 }
 
 std::string backupFileName(const std::string& folder, const std::string& csum, const std::string& date) {
@@ -91,20 +90,20 @@ std::string backupFileName(const std::string& folder, const std::string& csum, c
   return name;
 }
 
-std::string saveBackup(ProgramState& programmer, const std::vector<uint8_t>& image) {
-  if (image.size() != FirmwareImage::kSize || programmer.folder.empty()) return {};
+std::string saveBackup(const std::string& folder, const std::string& port, const VersionTable& versions,
+                       const std::vector<uint8_t>& image) {
+  if (image.size() != FirmwareImage::kSize || folder.empty()) return {};
   const uint32_t at = FirmwareImage::kCsumAddress;
   const std::string csum = HexPad(static_cast<uint32_t>(image[at] | image[at + 1] << 8), 4);
   const std::string when = localTimestamp();
-  const std::string name = backupFileName(programmer.folder, csum, when.substr(0, 10));
-  const VersionRow* row = programmer.versions.lookup(csum);
+  const std::string name = backupFileName(folder, csum, when.substr(0, 10));
+  const VersionRow* row = versions.lookup(csum);
   const std::string release =
       row ? row->TypeName + " " + std::to_string(row->Major) + "." + minorText(row->Minor)
           : "an unknown release";
   const std::string description = "Backup of the hand control's firmware: " + release + ", CSUM " + csum +
-                                  ".\r\nRead back from " + programmer.settings.gComPort + " on " + when +
-                                  ".\r\n";
-  const std::string path = programmer.folder + "/" + name;
+                                  ".\r\nRead back from " + port + " on " + when + ".\r\n";
+  const std::string path = folder + "/" + name;
   const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
   if (!writeFileAtomically(path, bytes)) return {};
   writeFileAtomically(path.substr(0, path.size() - 4) + ".txt", description);

@@ -4,8 +4,8 @@
 #include <numeric>
 #include <string>
 
+#include "engine/firmwareimage.h"
 #include "engine/link.h"
-#include "engine/programstate.h"
 #include "engine/progress.h"
 
 namespace {
@@ -15,30 +15,26 @@ constexpr char kVerifyCaption[] = "Verifying Hand Control : ";
 // One pass over the blocks, with what it needs at hand.
 class VerifyPass {
  public:
-  VerifyPass(ProgramState& programmer, ProgressView& view, VerifyStrength strength)
-      : m_programmer(programmer),
-        m_link(*programmer.link),
-        m_prompter(m_link.prompter()),
-        m_view(view),
-        m_strength(strength) {}
+  VerifyPass(FlashJob job, ProgressView& view, VerifyStrength strength)
+      : m_job(job), m_link(job.link), m_prompter(m_link.prompter()), m_view(view), m_strength(strength) {}
 
   VerifyEnd run() {
-    VerificationReport& report = m_programmer.lastVerification;
+    VerificationReport& report = m_job.report;
     report = {};
-    m_programmer.progress.gProgressTotal = FirmwareImage::kSize;
-    ShowProgress(kVerifyCaption, 0, m_programmer.progress, m_view, m_link.host());
+    m_job.progress.gProgressTotal = FirmwareImage::kSize;
+    ShowProgress(kVerifyCaption, 0, m_job.progress, m_view, m_link.host());
     for (int bank = 0; bank < FirmwareImage::kBanks; ++bank) {
       for (const BlockHalf& half : kProgrammedHalves) {
         bool selectPage = true;
         for (int block = half.first; block <= half.last; ++block) {
-          if (m_programmer.flags.gCancelVerify) return stop(VerifyEnd::CancelledByButton);
+          if (m_job.flags.gCancelVerify) return stop(VerifyEnd::CancelledByButton);
           // Bank 0 holds the boot code and the signature: it is compared even where blank.
-          if (bank > 0 && m_programmer.FirmwareImage.IsBlockBlank(bank, block)) continue;
-          if (m_programmer.flags.gCancelVerify) return stop(VerifyEnd::CancelledByButton);
+          if (bank > 0 && m_job.image.IsBlockBlank(bank, block)) continue;
+          if (m_job.flags.gCancelVerify) return stop(VerifyEnd::CancelledByButton);
           const VerifyEnd end = compareBlock(bank, block, selectPage);
           if (end != VerifyEnd::Completed) return stop(end);
-          ShowProgress(kVerifyCaption, FirmwareImage::blockAddress(bank, block), m_programmer.progress,
-                       m_view, m_link.host());
+          ShowProgress(kVerifyCaption, FirmwareImage::blockAddress(bank, block), m_job.progress, m_view,
+                       m_link.host());
           selectPage = false;
         }
       }
@@ -56,7 +52,7 @@ class VerifyPass {
   // failed read and on a difference. Completed means go on.
   VerifyEnd compareBlock(int bank, int block, bool selectPage) {
     const uint32_t address = FirmwareImage::blockAddress(bank, block);
-    const uint8_t* expected = m_programmer.FirmwareImage.block(bank, block);
+    const uint8_t* expected = m_job.image.block(bank, block);
     bool same = false;
     while (!readAndCompare(address, expected, selectPage, same)) {
       if (m_link.linkLost()) return VerifyEnd::LinkLost;  // no retry can reach it
@@ -66,9 +62,9 @@ class VerifyPass {
         return VerifyEnd::StoppedByUser;
       }
     }
-    ++m_programmer.lastVerification.blocksCompared;
+    ++m_job.report.blocksCompared;
     if (same) return VerifyEnd::Completed;
-    m_programmer.lastVerification.differingBlocks.push_back(address);
+    m_job.report.differingBlocks.push_back(address);
     const PromptAnswer answer =
         m_prompter.ask("Found Difference at " + where(bank, block) + "\r\n\r\nContinue?",
                        PromptIcon::Exclamation, PromptButtons::YesNo);
@@ -89,7 +85,7 @@ class VerifyPass {
   }
 
   VerifyEnd stop(VerifyEnd end) {
-    m_programmer.lastVerification.end = end;
+    m_job.report.end = end;
     m_prompter.ask(stopMessage(end), PromptIcon::Exclamation);
     return end;
   }
@@ -105,35 +101,35 @@ class VerifyPass {
     }
   }
 
-  ProgramState& m_programmer;
+  FlashJob m_job;
   HandControlLink& m_link;
   Prompter& m_prompter;
   ProgressView& m_view;
   VerifyStrength m_strength;
 };
 
-bool finishVerification(ProgramState& programmer, ProgressView& view, VerifyEnd end) {
+bool finishVerification(FlashJob job, ProgressView& view, VerifyEnd end) {
   if (end != VerifyEnd::Completed) return false;
-  ShowProgress(kVerifyCaption, static_cast<uint32_t>(programmer.progress.gProgressTotal), programmer.progress,
-               view, programmer.link->host());
+  ShowProgress(kVerifyCaption, static_cast<uint32_t>(job.progress.gProgressTotal), job.progress, view,
+               job.link.host());
   return true;
 }
 
 }  // namespace
 
-VerifyEnd verifyBlocks(ProgramState& programmer, ProgressView& view, VerifyStrength strength) {
-  return VerifyPass(programmer, view, strength).run();
+VerifyEnd verifyBlocks(FlashJob job, ProgressView& view, VerifyStrength strength) {
+  return VerifyPass(job, view, strength).run();
 }
 
-bool FastVerifyHC(ProgramState& programmer, ProgressView& view) {
-  programmer.flags.gVerifying = true;
-  programmer.flags.gProgramming = false;
-  return finishVerification(programmer, view, verifyBlocks(programmer, view, VerifyStrength::Fast));
+bool FastVerifyHC(FlashJob job, ProgressView& view) {
+  job.flags.gVerifying = true;
+  job.flags.gProgramming = false;
+  return finishVerification(job, view, verifyBlocks(job, view, VerifyStrength::Fast));
 }
 
-bool FullVerifyHC(ProgramState& programmer, ProgressView& view) {
-  programmer.flags.gCancelVerify = false;
-  const VerifyEnd end = verifyBlocks(programmer, view, VerifyStrength::Full);
-  if (end == VerifyEnd::StoppedByUser) programmer.flags.gCancelVerify = true;
-  return finishVerification(programmer, view, end);
+bool FullVerifyHC(FlashJob job, ProgressView& view) {
+  job.flags.gCancelVerify = false;
+  const VerifyEnd end = verifyBlocks(job, view, VerifyStrength::Full);
+  if (end == VerifyEnd::StoppedByUser) job.flags.gCancelVerify = true;
+  return finishVerification(job, view, end);
 }

@@ -73,10 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ProgramState programmer{link};
   switch (data[0] % 3) {
     case 0: {
-      std::string type;
-      int16_t major = 0, minor = 0;
-      QueryHCVersion(programmer, type, major, minor);
-      if (programmer.hc.answered && programmer.hc.gHCCsum.size() != 4) __builtin_trap();
+      const std::optional<FirmwareRelease> release = QueryHCVersion(link, programmer.versions);
+      if (release && release->csum.size() != 4) __builtin_trap();
       break;
     }
     case 1: {

@@ -16,7 +16,7 @@ PageProgressView::PageProgressView(QLabel& label, QProgressBar& bar, QLabel& rem
       m_remaining(remaining),
       m_wizard(wizard),
       m_programmer(programmer),
-      m_estimate(programmer, clock) {}
+      m_estimate(programmer.flags, programmer.FirmwareImage, clock) {}
 
 void PageProgressView::setProgressText(const std::string& text) {
   m_text = text;

@@ -166,10 +166,7 @@ void Step3::BeforePageHide(CWizard& wizard, int nextStep, bool& cancel) {
     }
     return refuse(wizard, cancel);
   }
-  std::string typeName;
-  int16_t major = 0;
-  int16_t minor = 0;
-  if (!LookupFileVersion(m_programmer, typeName, major, minor) &&
+  if (!LookupFileVersion(m_programmer.FirmwareImage, m_programmer.versions).known &&
       m_prompter.ask(kNotSupported, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes) {
     return refuse(wizard, cancel);
   }

@@ -160,7 +160,7 @@ bool Step4::backUpFirst() {
   endOperation();
   // Nothing is erased unless the copy is safely on disk.
   if (!result.clean()) return false;
-  const std::string saved = saveBackup(m_state, image);
+  const std::string saved = saveBackup(m_state.folder, m_state.settings.gComPort, m_state.versions, image);
   if (saved.empty()) {
     prompter.ask(kBackupNotSaved, PromptIcon::Exclamation);
     return false;

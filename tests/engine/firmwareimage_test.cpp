@@ -137,14 +137,12 @@ TEST_F(FirmwareFiles, FileCsumIsTheWordAt0xFFFEAndMatchesTableKeysInEitherCase) 
     ASSERT_EQ(programmer.FirmwareImage.LoadFirmwareFile(file(
                   "csum.bin", kSize, {{0xFFE0, 0x55}, {0xFFE1, 0xAA}, {0xFFFE, c.low}, {0xFFFF, c.high}})),
               kFirmwareLoaded);
-    std::string typeName = "stale";
-    int16_t major = -1;
-    int16_t minor = -1;
-    EXPECT_EQ(LookupFileVersion(programmer, typeName, major, minor), c.known) << c.name;
-    EXPECT_EQ(programmer.gFileCsum, c.csum) << c.name;
-    EXPECT_EQ(typeName, c.known ? "GT" : "Unknown") << c.name;
-    EXPECT_EQ(major, c.known ? 4 : 0) << c.name;
-    EXPECT_EQ(minor, c.known ? 6 : 0) << c.name;
+    const FirmwareRelease release = LookupFileVersion(programmer.FirmwareImage, programmer.versions);
+    EXPECT_EQ(release.known, c.known) << c.name;
+    EXPECT_EQ(release.csum, c.csum) << c.name;
+    EXPECT_EQ(release.typeName, c.known ? "GT" : "Unknown") << c.name;
+    EXPECT_EQ(release.major, c.known ? 4 : 0) << c.name;
+    EXPECT_EQ(release.minor, c.known ? 6 : 0) << c.name;
   }
 }
 

@@ -75,13 +75,9 @@ TEST_F(LinkFixture, SilentHandControlIsNotNamedByATableRowWithoutCsum) {
   programmer.versions.gVersions.insert(programmer.versions.gVersions.begin(), {"", "Blank row", "", 7, 7});
   ASSERT_TRUE(openPort());
   sim.silence();
-  std::string typeName;
-  int16_t major = -1;
-  int16_t minor = -1;
-  EXPECT_FALSE(QueryHCVersion(programmer, typeName, major, minor));
-  EXPECT_EQ(typeName, "Unknown");
-  EXPECT_EQ(major, 0);
-  EXPECT_EQ(minor, 0);
+  EXPECT_FALSE(QueryHCVersion(link, programmer.versions).has_value());
+  EXPECT_FALSE(RefreshHCStatus(programmer));
+  EXPECT_EQ(programmer.hc.gHCType, "Unknown");
 }
 
 }  // namespace

@@ -34,11 +34,11 @@ TEST(ProgrammingRealLine, SparseImageProgrammedAndVerified) {
 
   ASSERT_TRUE(OpenCommPort(programmer));
   programmer.flags.gProgramming = true;
-  EXPECT_TRUE(ProgramHC(programmer, view));
+  EXPECT_TRUE(ProgramHC(programmer.flashJob(), view));
   EXPECT_TRUE(programmer.lastVerification.completed());
   EXPECT_TRUE(programmer.lastVerification.differingBlocks.empty());
   EXPECT_EQ(view.texts.back(), "Programming Complete : 100%");
-  EXPECT_TRUE(FullVerifyHC(programmer, view));
+  EXPECT_TRUE(FullVerifyHC(programmer.flashJob(), view));
   EXPECT_TRUE(prompter.prompts().empty()) << prompter.last().text;
   CloseCommPort(programmer);
   hcsim.stop();

@@ -72,12 +72,13 @@ struct ProgrammingRig : LinkRig {
 
   bool Program() {
     programmer.flags.gProgramming = true;  // as the program page sets it
-    return ProgramHC(programmer, view);
+    return ProgramHC(programmer.flashJob(), view);
   }
   bool Verify(VerifyStrength strength) {
     programmer.flags.gCancelVerify = false;
     programmer.flags.gVerifying = true;
-    return strength == VerifyStrength::Fast ? FastVerifyHC(programmer, view) : FullVerifyHC(programmer, view);
+    return strength == VerifyStrength::Fast ? FastVerifyHC(programmer.flashJob(), view)
+                                            : FullVerifyHC(programmer.flashJob(), view);
   }
 
   // Runs `action` once, right after the device has handled the command `text`.

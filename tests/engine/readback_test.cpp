@@ -27,7 +27,7 @@ class ReadBack : public ProgrammingFixture {
 
   VerifyEnd Read() {
     programmer.flags.gVerifying = true;
-    return ReadBackHC(programmer, view, read);
+    return ReadBackHC(programmer.flashJob(), view, read);
   }
 
   std::vector<uint8_t> read;
@@ -97,7 +97,8 @@ TEST_F(ReadBack, OperationsAreRecordedAndABackupIsSavedAsFirmware) {
   std::vector<uint8_t> image;
   const OperationResult read = control.readBack(view, image);
   ASSERT_TRUE(read.clean());
-  const std::string saved = saveBackup(programmer, image);
+  const std::string saved =
+      saveBackup(programmer.folder, programmer.settings.gComPort, programmer.versions, image);
   const std::string csum = HexPad(static_cast<uint32_t>(image[0xFFFE] | image[0xFFFF] << 8), 4);
   EXPECT_EQ(saved.rfind("Backup-" + csum + "-", 0), 0u) << saved;
   std::ifstream copy(folder.path(saved), std::ios::binary);
@@ -107,7 +108,8 @@ TEST_F(ReadBack, OperationsAreRecordedAndABackupIsSavedAsFirmware) {
   std::string firstLine;
   std::getline(description, firstLine);
   EXPECT_NE(firstLine.find("CSUM " + csum), std::string::npos) << firstLine;
-  EXPECT_NE(saveBackup(programmer, image), saved) << "a second copy does not overwrite the first";
+  EXPECT_NE(saveBackup(programmer.folder, programmer.settings.gComPort, programmer.versions, image), saved)
+      << "a second copy does not overwrite the first";
 
   sim.corruptBlock(0x0000);
   prompter.answer(PromptAnswer::Yes);

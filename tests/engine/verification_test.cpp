@@ -127,7 +127,7 @@ TEST_F(Verification, FailedReadAsksRetryAndRepeatsTheSameRead) {
     t.after(row.silentAfter, [&t] { t.sim.silence(); });
     t.prompter.onShow([&t](const Prompt&) { t.sim.silence(false); });
     t.prompter.answer(row.answer);
-    EXPECT_EQ(FastVerifyHC(t.programmer, t.view), row.result);
+    EXPECT_EQ(FastVerifyHC(t.programmer.flashJob(), t.view), row.result);
     ASSERT_FALSE(t.prompter.prompts().empty());
     EXPECT_EQ(t.prompter.prompts()[0].text, row.question);
     EXPECT_EQ(t.prompter.prompts()[0].icon, PromptIcon::Exclamation);

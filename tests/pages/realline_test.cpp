@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "engine/identification.h"
 #include "engine/link.h"
 #include "engine/programstate.h"
 #include "pages/window/step2.h"
@@ -106,7 +107,7 @@ TEST_F(RealLinePages, FromThePortListToTheProgramPage) {
   EXPECT_EQ(wizard().CurrentStep(), 4);
   EXPECT_TRUE(prompter.prompts().empty());
   EXPECT_EQ(instructionsShown, 0);
-  EXPECT_EQ(programmer.gFileCsum, "1A2B");
+  EXPECT_EQ(LookupFileVersion(programmer.FirmwareImage, programmer.versions).csum, "1A2B");
 
   back();
   back();

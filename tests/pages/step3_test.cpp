@@ -257,7 +257,7 @@ TEST_F(FirmwarePage, ListedReleaseGoesOnWithoutQuestion) {
   typeKey(step3->lstFirmware(), Qt::Key_Return);
   EXPECT_EQ(step(), 4);
   EXPECT_TRUE(prompter.prompts().empty());
-  EXPECT_EQ(programmer.gFileCsum, "1A2B");
+  EXPECT_EQ(LookupFileVersion(programmer.FirmwareImage, programmer.versions).csum, "1A2B");
   EXPECT_NE(status().find("Type: Alt-Az"), std::string::npos);
 }
 
