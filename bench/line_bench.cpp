@@ -78,26 +78,25 @@ Job programJob(const std::string& what, const std::string& port, const std::vect
   QtHost host;
   BenchPrompter prompter;
   HandControlLink link(serial, host, prompter);
-  ProgramState programmer{link};
-  programmer.settings.gComPort = port;
+  ProgramState state{link};
+  state.settings.gComPort = port;
   for (uint32_t address = 0; address < bytes.size(); ++address)
-    programmer.FirmwareImage.set(address, bytes[address]);
+    state.FirmwareImage.set(address, bytes[address]);
   Job job;
-  if (!OpenCommPort(programmer)) return job;
+  if (!OpenCommPort(state)) return job;
   EventLoopWatch watch;
   PhaseMeter meter(&watch);
   PhaseView view(meter);
   if (what == "program") {
-    programmer.flags.gProgramming = true;
-    job.ok = ProgramHC(programmer.flashJob(), view) && prompter.shown == 0 &&
-             programmer.lastVerification.completed();
+    state.flags.gProgramming = true;
+    job.ok = ProgramHC(state.flashJob(), view) && prompter.shown == 0 && state.lastVerification.completed();
   } else {
     std::vector<uint8_t> image;
-    programmer.flags.gVerifying = true;
-    job.ok = ReadBackHC(programmer.flashJob(), view, image) == VerifyEnd::Completed && image == bytes;
+    state.flags.gVerifying = true;
+    job.ok = ReadBackHC(state.flashJob(), view, image) == VerifyEnd::Completed && image == bytes;
   }
   meter.finish();
-  CloseCommPort(programmer);
+  CloseCommPort(state);
   job.phases = meter.phases();
   job.whole = meter.whole();
   return job;

@@ -77,20 +77,19 @@ Outcome program(const char* tag, const FirmwareImage& image, const std::vector<s
   QtHost host;
   BenchPrompter prompter;
   HandControlLink link(port, host, prompter);
-  ProgramState programmer{link};
-  programmer.settings.gComPort = hcsim.port();
-  programmer.FirmwareImage = image;
+  ProgramState state{link};
+  state.settings.gComPort = hcsim.port();
+  state.FirmwareImage = image;
   QuietProgress view;
-  if (!OpenCommPort(programmer)) return outcome;
+  if (!OpenCommPort(state)) return outcome;
 
   const double wall = seconds(CLOCK_MONOTONIC);
   const double cpu = seconds(CLOCK_PROCESS_CPUTIME_ID);
-  programmer.flags.gProgramming = true;
-  outcome.ok = ProgramHC(programmer.flashJob(), view) && prompter.shown == 0 &&
-               programmer.lastVerification.completed();
+  state.flags.gProgramming = true;
+  outcome.ok = ProgramHC(state.flashJob(), view) && prompter.shown == 0 && state.lastVerification.completed();
   outcome.wall = seconds(CLOCK_MONOTONIC) - wall;
   outcome.cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu;
-  CloseCommPort(programmer);
+  CloseCommPort(state);
   hcsim.stop();
 
   for (int bank = 0; bank < FirmwareImage::kBanks; ++bank) {

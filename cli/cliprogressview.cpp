@@ -7,8 +7,8 @@
 #include "engine/progress.h"
 #include "platform/host.h"
 
-CliProgressView::CliProgressView(Console& console, ProgramState& programmer, Host& clock)
-    : m_console(console), m_estimate(programmer.flags, programmer.FirmwareImage, clock) {}
+CliProgressView::CliProgressView(Console& console, ProgramState& state, Host& clock)
+    : m_console(console), m_estimate(state.flags, state.FirmwareImage, clock) {}
 
 void CliProgressView::setProgressFraction(double fraction) {
   const uint32_t address = static_cast<uint32_t>(std::llround(fraction * FirmwareImage::kSize));

@@ -15,8 +15,8 @@ struct ProgramState;
 // no terminal, a plain line at the start of each phase and at every tenth of the way.
 class CliProgressView : public ProgressView {
  public:
-  // `programmer` says which operation runs and holds the image; `clock` gives the time.
-  CliProgressView(Console& console, ProgramState& programmer, Host& clock);
+  // `state` says which operation runs and holds the image; `clock` gives the time.
+  CliProgressView(Console& console, ProgramState& state, Host& clock);
 
   void setProgressText(const std::string& text) override { m_text = text; }
   void setProgressFraction(double fraction) override;

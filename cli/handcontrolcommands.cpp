@@ -29,9 +29,9 @@ constexpr char kReadingInterrupted[] = "Ctrl+C: reading stops before the next bl
 
 // Loads the firmware file into the image and reports a file the firmware page would refuse.
 int loadFirmware(CliSession& session, const std::string& file) {
-  ProgramState& programmer = session.programmer;
-  programmer.gFirmwareFile = std::filesystem::path(file).filename().string();
-  const LoadFirmwareResult code = programmer.FirmwareImage.LoadFirmwareFile(file);
+  ProgramState& state = session.state;
+  state.gFirmwareFile = std::filesystem::path(file).filename().string();
+  const LoadFirmwareResult code = state.FirmwareImage.LoadFirmwareFile(file);
   if (code == kFirmwareLoaded) return kExitSuccess;
   session.prompter.ask(firmwareLoadMessage(code), PromptIcon::Exclamation);
   return kExitBadInput;
@@ -39,8 +39,8 @@ int loadFirmware(CliSession& session, const std::string& file) {
 
 // The firmware page's question about a release the version table does not know; --force answers it.
 int checkSupported(CliSession& session) {
-  const ProgramState& programmer = session.programmer;
-  if (LookupFileVersion(programmer.FirmwareImage, programmer.versions).known) return kExitSuccess;
+  const ProgramState& state = session.state;
+  if (LookupFileVersion(state.FirmwareImage, state.versions).known) return kExitSuccess;
   if (session.prompter.ask(PageTexts::kNotSupported, PromptIcon::Question, PromptButtons::YesNo) ==
       PromptAnswer::Yes) {
     return kExitSuccess;
@@ -56,17 +56,17 @@ int openHandControl(CliSession& session, const std::string& port) {
     session.console.warning("pylorn-cli: " + port + " is neither a COM name nor a device path.");
     return kExitBadInput;
   }
-  session.programmer.settings.gComPort = device;
-  if (!OpenCommPort(session.programmer)) return kExitNoHandControl;
+  session.state.settings.gComPort = device;
+  if (!OpenCommPort(session.state)) return kExitNoHandControl;
   // What the hand control holds before anything is done to it, for the history.
-  RefreshHCStatus(session.programmer);
+  RefreshHCStatus(session.state);
   return kExitSuccess;
 }
 
 // Ctrl+C does what the wizard's Cancel button does while an operation runs.
 void cancelOnInterrupt(CliSession& session, const char* stopping = kVerifyingInterrupted) {
   session.host.setInterruptHandler([&session, stopping] {
-    OperationFlags& flags = session.programmer.flags;
+    OperationFlags& flags = session.state.flags;
     if (flags.gProgramming) {
       flags.gCancelProgram = true;
       session.console.warning(kProgrammingInterrupted);
@@ -100,12 +100,12 @@ int exitCodeFor(CliSession& session, const OperationResult& result) {
 
 // What the saved image is, by its own checks and the version table.
 std::string describeSavedImage(CliSession& session, const std::string& file) {
-  ProgramState& programmer = session.programmer;
-  programmer.gFirmwareFile = std::filesystem::path(file).filename().string();
-  if (programmer.FirmwareImage.LoadFirmwareFile(file) != kFirmwareLoaded) {
+  ProgramState& state = session.state;
+  state.gFirmwareFile = std::filesystem::path(file).filename().string();
+  if (state.FirmwareImage.LoadFirmwareFile(file) != kFirmwareLoaded) {
     return "Saved " + file + "; it holds no valid firmware signature (the hand control may have been empty).";
   }
-  const FirmwareRelease release = LookupFileVersion(programmer.FirmwareImage, programmer.versions);
+  const FirmwareRelease release = LookupFileVersion(state.FirmwareImage, state.versions);
   return "Saved " + file + ": " +
          (release.known
               ? release.typeName + " " + std::to_string(release.major) + "." + minorText(release.minor)
@@ -117,9 +117,9 @@ std::string describeSavedImage(CliSession& session, const std::string& file) {
 
 int runStatus(CliSession& session, const std::string& port) {
   if (int code = openHandControl(session, port); code != kExitSuccess) return code;
-  const bool answered = session.programmer.hc.answered;
-  session.console.info(GetStatusText(session.programmer));
-  CloseCommPort(session.programmer);
+  const bool answered = session.state.hc.answered;
+  session.console.info(GetStatusText(session.state));
+  CloseCommPort(session.state);
   if (answered) return kExitSuccess;
   session.console.warning("pylorn-cli: the hand control did not send its status.");
   return kExitNoHandControl;
@@ -133,16 +133,16 @@ int runProgram(CliSession& session, const std::string& file, const std::string& 
   if (int code = checkSupported(session); code != kExitSuccess) return code;
   if (int code = openHandControl(session, port); code != kExitSuccess) return code;
 
-  OperationControl control(session.programmer);
-  CliProgressView view(session.console, session.programmer, session.host);
+  OperationControl control(session.state);
+  CliProgressView view(session.console, session.state, session.host);
   cancelOnInterrupt(session);
   const OperationResult result = control.program(view);
   endOperation(session);
 
   control.refreshStatus();
-  session.console.info(GetStatusText(session.programmer));
+  session.console.info(GetStatusText(session.state));
   control.announce(result);
-  CloseCommPort(session.programmer);
+  CloseCommPort(session.state);
   return exitCodeFor(session, result);
 }
 
@@ -150,27 +150,27 @@ int runVerify(CliSession& session, const std::string& file, const std::string& p
   if (int code = loadFirmware(session, file); code != kExitSuccess) return code;
   if (int code = openHandControl(session, port); code != kExitSuccess) return code;
 
-  OperationControl control(session.programmer);
-  CliProgressView view(session.console, session.programmer, session.host);
+  OperationControl control(session.state);
+  CliProgressView view(session.console, session.state, session.host);
   cancelOnInterrupt(session);
   const OperationResult result = control.verify(view, fast ? VerifyStrength::Fast : VerifyStrength::Full);
   endOperation(session);
 
   control.announce(result);
-  CloseCommPort(session.programmer);
+  CloseCommPort(session.state);
   return exitCodeFor(session, result);
 }
 
 int runRead(CliSession& session, const std::string& file, const std::string& port) {
   if (int code = openHandControl(session, port); code != kExitSuccess) return code;
 
-  OperationControl control(session.programmer);
-  CliProgressView view(session.console, session.programmer, session.host);
+  OperationControl control(session.state);
+  CliProgressView view(session.console, session.state, session.host);
   cancelOnInterrupt(session, kReadingInterrupted);
   std::vector<uint8_t> image;
   const OperationResult result = control.readBack(view, image);
   endOperation(session);
-  CloseCommPort(session.programmer);
+  CloseCommPort(session.state);
   if (!result.clean()) return exitCodeFor(session, result);
 
   // Only a whole read reaches the disk, and atomically: a half file must never pass for firmware.

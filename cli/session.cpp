@@ -10,11 +10,11 @@ CliSession::CliSession(Console& console, std::string folder)
       folder(std::move(folder)),
       prompter(console, programBaseName()),
       link(port, host, prompter),
-      programmer(link) {
-  programmer.folder = this->folder;
+      state(link) {
+  state.folder = this->folder;
   link.setInstructionsWindow([this] {
     this->console.warning(std::string(PageTexts::kInstructionsCaption) + "\r\n\r\n" +
                           PageTexts::kInstructionsText);
   });
-  AppStartup(programmer.settings, programmer.versions, trace, this->folder);
+  AppStartup(state.settings, state.versions, trace, this->folder);
 }

@@ -26,5 +26,5 @@ struct CliSession {
   CliPrompter prompter;
   HandControlLink link;
   TraceFile trace;
-  ProgramState programmer;
+  ProgramState state;
 };

@@ -49,8 +49,8 @@ class DownloadProgressView : public ProgressView {
 };
 
 WebUpdateContext contextOf(CliSession& session) {
-  WebUpdateContext context{session.programmer.settings, session.programmer.versions, session.host,
-                           session.prompter, session.trace};
+  WebUpdateContext context{session.state.settings, session.state.versions, session.host, session.prompter,
+                           session.trace};
   context.environment.folder = session.folder;
   return context;
 }

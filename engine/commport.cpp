@@ -3,16 +3,16 @@
 #include "engine/link.h"
 #include "engine/portproblems.h"
 
-PortOpening openHandControlPort(ProgramState& programmer) {
-  if (!programmer.link) return {};
-  HandControlLink& link = *programmer.link;
-  const std::string& port = programmer.settings.gComPort;
+PortOpening openHandControlPort(ProgramState& state) {
+  if (!state.link) return {};
+  HandControlLink& link = *state.link;
+  const std::string& port = state.settings.gComPort;
   if (!link.openPort(port)) {
     return {PortOpening::Outcome::PortRefused,
             openFailureAdvice(port, link.devicePath(), link.lastOpenError())};
   }
   if (link.PingHC()) return {PortOpening::Outcome::Opened, {}};
-  programmer.hc.setUnknown();
+  state.hc.setUnknown();
   const bool closedMeanwhile = !link.isOpen();
   link.closePort();
   if (closedMeanwhile) return {PortOpening::Outcome::ClosedMeanwhile, {}};
@@ -20,10 +20,10 @@ PortOpening openHandControlPort(ProgramState& programmer) {
   return {PortOpening::Outcome::NoAnswer, silenceAdvice(link.devicePath())};
 }
 
-bool OpenCommPort(ProgramState& programmer) {
-  const PortOpening opening = openHandControlPort(programmer);
-  if (!programmer.link) return false;
-  HandControlLink& link = *programmer.link;
+bool OpenCommPort(ProgramState& state) {
+  const PortOpening opening = openHandControlPort(state);
+  if (!state.link) return false;
+  HandControlLink& link = *state.link;
   switch (opening.outcome) {
     case PortOpening::Outcome::Opened:
       return true;
@@ -41,6 +41,6 @@ bool OpenCommPort(ProgramState& programmer) {
   return false;
 }
 
-void CloseCommPort(ProgramState& programmer) {
-  if (programmer.link) programmer.link->closePort();
+void CloseCommPort(ProgramState& state) {
+  if (state.link) state.link->closePort();
 }

@@ -20,13 +20,13 @@ struct PortOpening {
 // Opens the port named by gComPort with the hand control's line settings and pings the
 // bootloader, showing nothing. When the hand control stays silent, marks it "Unknown" and closes
 // the port. Opened leaves the port open for the following pages.
-PortOpening openHandControlPort(ProgramState& programmer);
+PortOpening openHandControlPort(ProgramState& state);
 
 // openHandControlPort, told to the user: when the port does not open, "Error Opening COM Port"
 // with the cause and its remedy; when the hand control stays silent, the service that holds the
 // adapter (if one does), then the programming-mode instructions, returning false once they are
 // closed (nothing when the program is ending). True when the port is open.
-bool OpenCommPort(ProgramState& programmer);
+bool OpenCommPort(ProgramState& state);
 
 // Closes the port if it is open.
-void CloseCommPort(ProgramState& programmer);
+void CloseCommPort(ProgramState& state);

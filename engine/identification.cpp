@@ -44,11 +44,11 @@ std::optional<FirmwareRelease> QueryHCVersion(HandControlLink& link, const Versi
   return identify(versions, status.substr(kStatusCsumAt, 4));
 }
 
-bool RefreshHCStatus(ProgramState& programmer) {
-  HandControlIdentity& hc = programmer.hc;
+bool RefreshHCStatus(ProgramState& state) {
+  HandControlIdentity& hc = state.hc;
   hc.setUnknown();
-  if (programmer.settings.gComPort.empty() || !programmer.link) return false;
-  const std::optional<FirmwareRelease> release = QueryHCVersion(*programmer.link, programmer.versions);
+  if (state.settings.gComPort.empty() || !state.link) return false;
+  const std::optional<FirmwareRelease> release = QueryHCVersion(*state.link, state.versions);
   if (!release) return false;
   hc.answered = true;
   hc.gHCCsum = release->csum;
@@ -58,23 +58,23 @@ bool RefreshHCStatus(ProgramState& programmer) {
   return true;
 }
 
-std::string GetStatusText(const ProgramState& programmer) {
+std::string GetStatusText(const ProgramState& state) {
   std::string text;
   auto line = [&text](const std::string& content) { text += content + "\r\n"; };
-  const bool portChosen = !programmer.settings.gComPort.empty();
+  const bool portChosen = !state.settings.gComPort.empty();
   if (!portChosen) {
     line("No COM port specified!");
     line("");
   }
-  if (!programmer.gFirmwareFile.empty()) {
-    line("File: " + programmer.gFirmwareFile);
-    if (programmer.gFirmwareFile == programmer.FirmwareImage.unreadFile()) {
+  if (!state.gFirmwareFile.empty()) {
+    line("File: " + state.gFirmwareFile);
+    if (state.gFirmwareFile == state.FirmwareImage.unreadFile()) {
       // The chosen file could not be read: the image still holds an earlier file, whose version
       // and CSUM would be shown under this file's name.
       line("Version: Unknown");
       line("Type: Unknown");
       line("CSUM: ");
-    } else if (const FirmwareRelease file = LookupFileVersion(programmer.FirmwareImage, programmer.versions);
+    } else if (const FirmwareRelease file = LookupFileVersion(state.FirmwareImage, state.versions);
                file.known) {
       line("Version: " + versionText(file.major, file.minor));
       line("Type: " + file.typeName);
@@ -85,7 +85,7 @@ std::string GetStatusText(const ProgramState& programmer) {
     }
   }
   if (portChosen) {
-    const HandControlIdentity& hc = programmer.hc;
+    const HandControlIdentity& hc = state.hc;
     line(kRule);
     line("Hand Control");
     if (hc.gHCType != "Unknown") {

@@ -28,7 +28,7 @@ std::optional<FirmwareRelease> QueryHCVersion(HandControlLink& link, const Versi
 // hand control answers, to what QueryHCVersion found (gHCCsum even when the release is unknown).
 // True when the hand control answered the status query (its release may still be unknown to the
 // version table).
-bool RefreshHCStatus(ProgramState& programmer);
+bool RefreshHCStatus(ProgramState& state);
 
 // The status report of file and hand control, lines ending in CR LF. Talks to nobody.
-std::string GetStatusText(const ProgramState& programmer);
+std::string GetStatusText(const ProgramState& state);

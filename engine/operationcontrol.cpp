@@ -18,13 +18,13 @@ bool OperationResult::stoppedByUser() const {
 }
 
 bool OperationControl::handControlAnswers() {
-  HandControlLink* link = m_programmer.link;
+  HandControlLink* link = m_state.link;
   if (!link) return false;
   if (!link->reopenIfLost()) {
     // Still unplugged: the port is the problem, not the hand control's mode.
     link->prompter().ask(
         "Error Opening COM Port\r\n\r\n" +
-            openFailureAdvice(m_programmer.settings.gComPort, link->devicePath(), link->lastOpenError()),
+            openFailureAdvice(m_state.settings.gComPort, link->devicePath(), link->lastOpenError()),
         PromptIcon::Exclamation);
     return false;
   }
@@ -35,41 +35,41 @@ bool OperationControl::handControlAnswers() {
 
 OperationResult OperationControl::program(ProgressView& view) {
   begin();
-  m_programmer.flags.gProgramming = true;
+  m_state.flags.gProgramming = true;
   OperationResult result;
   result.kind = OperationResult::Kind::Program;
-  result.write = programHandControl(m_programmer.flashJob(), view);
+  result.write = programHandControl(m_state.flashJob(), view);
   return finish(result);
 }
 
 OperationResult OperationControl::verify(ProgressView& view, VerifyStrength strength) {
   begin();
-  m_programmer.flags.gCancelVerify = false;
-  m_programmer.flags.gVerifying = true;
+  m_state.flags.gCancelVerify = false;
+  m_state.flags.gVerifying = true;
   OperationResult result;
   if (strength == VerifyStrength::Fast) {
     result.kind = OperationResult::Kind::FastVerify;
-    FastVerifyHC(m_programmer.flashJob(), view);
+    FastVerifyHC(m_state.flashJob(), view);
   } else {
     result.kind = OperationResult::Kind::FullVerify;
-    FullVerifyHC(m_programmer.flashJob(), view);
+    FullVerifyHC(m_state.flashJob(), view);
   }
   return finish(result);
 }
 
 OperationResult OperationControl::readBack(ProgressView& view, std::vector<uint8_t>& image) {
   begin();
-  m_programmer.flags.gCancelVerify = false;
-  m_programmer.flags.gVerifying = true;
+  m_state.flags.gCancelVerify = false;
+  m_state.flags.gVerifying = true;
   OperationResult result;
   result.kind = OperationResult::Kind::ReadBack;
-  ReadBackHC(m_programmer.flashJob(), view, image);
+  ReadBackHC(m_state.flashJob(), view, image);
   return finish(result);
 }
 
 void OperationControl::begin() {
-  const HandControlIdentity& hc = m_programmer.hc;
-  m_startMs = m_programmer.link->host().tickCount();
+  const HandControlIdentity& hc = m_state.hc;
+  m_startMs = m_state.link->host().tickCount();
   const std::string release =
       hc.gHCType == "Unknown" ? std::string("unknown release")
                               : hc.gHCType + " " + std::to_string(hc.gHCMajor) + "." + minorText(hc.gHCMinor);
@@ -78,25 +78,24 @@ void OperationControl::begin() {
 
 OperationResult OperationControl::finish(OperationResult result) {
   // A cancel request answered by the operation's end must not stop the next one.
-  m_programmer.flags = {};
-  result.comparison = m_programmer.lastVerification;
-  result.linkLost = m_programmer.link->linkLost();
+  m_state.flags = {};
+  result.comparison = m_state.lastVerification;
+  result.linkLost = m_state.link->linkLost();
   record(result);
   return result;
 }
 
 std::string OperationControl::fileText() const {
-  const VersionRow* row = m_programmer.versions.lookup(HexPad(m_programmer.FirmwareImage.csumWord(), 4));
+  const VersionRow* row = m_state.versions.lookup(HexPad(m_state.FirmwareImage.csumWord(), 4));
   const std::string release =
       row ? row->TypeName + " " + std::to_string(row->Major) + "." + minorText(row->Minor)
           : std::string("unknown release");
-  return m_programmer.gFirmwareFile + " " + release + " CSUM " +
-         HexPad(m_programmer.FirmwareImage.csumWord(), 4);
+  return m_state.gFirmwareFile + " " + release + " CSUM " + HexPad(m_state.FirmwareImage.csumWord(), 4);
 }
 
 void OperationControl::record(const OperationResult& result) {
-  if (m_programmer.folder.empty()) return;
-  const std::string& port = m_programmer.settings.gComPort;
+  if (m_state.folder.empty()) return;
+  const std::string& port = m_state.settings.gComPort;
   std::string operation;
   switch (result.kind) {
     case OperationResult::Kind::Program:
@@ -114,13 +113,13 @@ void OperationControl::record(const OperationResult& result) {
   }
   HistoryRecord entry;
   entry.when = localTimestamp();
-  const std::string device = devicePathFor(port, m_programmer.folder);
+  const std::string device = devicePathFor(port, m_state.folder);
   entry.port = device == port ? port : port + " " + device;
   entry.handControl = m_handControlBefore;
   entry.operation = operation;
   entry.outcome = outcomeText(result);
-  entry.duration = durationText(m_programmer.link->host().tickCount() - m_startMs);
-  appendHistory(m_programmer.folder, entry);
+  entry.duration = durationText(m_state.link->host().tickCount() - m_startMs);
+  appendHistory(m_state.folder, entry);
 }
 
 std::string OperationControl::outcomeText(const OperationResult& result) {
@@ -143,12 +142,12 @@ std::string OperationControl::outcomeText(const OperationResult& result) {
   return "Not finished";
 }
 
-bool OperationControl::refreshStatus() { return RefreshHCStatus(m_programmer); }
+bool OperationControl::refreshStatus() { return RefreshHCStatus(m_state); }
 
 bool OperationControl::announce(const OperationResult& result) {
   if (!result.clean()) return false;
   const bool programmed = result.kind == OperationResult::Kind::Program;
-  m_programmer.link->prompter().ask(programmed ? kProgrammingComplete : kContentsIdentical,
-                                    PromptIcon::Information);
+  m_state.link->prompter().ask(programmed ? kProgrammingComplete : kContentsIdentical,
+                               PromptIcon::Information);
   return true;
 }

@@ -32,8 +32,8 @@ struct OperationResult {
 
 // Runs programming, verification and reading back for a front end: the flags the frame's Cancel
 // reads, the ping before, the status after, the one rule for announcing "Programming Complete"
-// and "Contents are Identical", and a line in the history (programmer.folder) for each
-// operation. The port must have been opened; `programmer` must outlive it.
+// and "Contents are Identical", and a line in the history (state.folder) for each
+// operation. The port must have been opened; `state` must outlive it.
 class OperationControl {
  public:
   static constexpr const char* kProgrammingComplete =
@@ -43,7 +43,7 @@ class OperationControl {
       "Check the Hand Control Version using the Utilities menu.";
   static constexpr const char* kContentsIdentical = "Contents are Identical";
 
-  explicit OperationControl(ProgramState& programmer) : m_programmer(programmer) {}
+  explicit OperationControl(ProgramState& state) : m_state(state) {}
 
   // Pings the bootloader, first opening the port again when its line was lost (a replugged
   // adapter; one still unplugged gets "Error Opening COM Port" with the cause). When the hand
@@ -75,7 +75,7 @@ class OperationControl {
   void record(const OperationResult& result);
   std::string fileText() const;
 
-  ProgramState& m_programmer;
+  ProgramState& m_state;
   int64_t m_startMs = 0;
   std::string m_handControlBefore;
 };

@@ -70,10 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QuietPrompter prompter;
   HandControlLink link(port, host, prompter);
   link.openPort("COM1");
-  ProgramState programmer{link};
+  ProgramState state{link};
   switch (data[0] % 3) {
     case 0: {
-      const std::optional<FirmwareRelease> release = QueryHCVersion(link, programmer.versions);
+      const std::optional<FirmwareRelease> release = QueryHCVersion(link, state.versions);
       if (release && release->csum.size() != 4) __builtin_trap();
       break;
     }

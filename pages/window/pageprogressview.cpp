@@ -10,13 +10,13 @@
 #include "wizard/wizard.h"
 
 PageProgressView::PageProgressView(QLabel& label, QProgressBar& bar, QLabel& remaining, CWizard& wizard,
-                                   ProgramState& programmer, Host& clock)
+                                   ProgramState& state, Host& clock)
     : m_label(label),
       m_bar(bar),
       m_remaining(remaining),
       m_wizard(wizard),
-      m_programmer(programmer),
-      m_estimate(programmer.flags, programmer.FirmwareImage, clock) {}
+      m_state(state),
+      m_estimate(state.flags, state.FirmwareImage, clock) {}
 
 void PageProgressView::setProgressText(const std::string& text) {
   m_text = text;
@@ -32,12 +32,12 @@ void PageProgressView::setProgressFraction(double fraction) {
 }
 
 void PageProgressView::stillWorking() {
-  if (m_programmer.flags.gCancelProgram) showRemaining();
+  if (m_state.flags.gCancelProgram) showRemaining();
 }
 
 void PageProgressView::showRemaining() {
   QString text;
-  if (m_programmer.flags.gCancelProgram) {
+  if (m_state.flags.gCancelProgram) {
     text = QString::fromLatin1(kStopping);
   } else if (const std::optional<int64_t> left = m_estimate.remainingSeconds()) {
     text = QString::fromStdString(remainingText(*left));

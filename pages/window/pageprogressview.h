@@ -18,9 +18,9 @@ class PageProgressView : public ProgressView {
   static constexpr const char* kStopping =
       "Stopping after this run of blocks; then you are asked to confirm.";
 
-  // `programmer` says what runs (flags, image) and must outlive the view, as must the rest.
-  PageProgressView(QLabel& label, QProgressBar& bar, QLabel& remaining, CWizard& wizard,
-                   ProgramState& programmer, Host& clock);
+  // `state` says what runs (flags, image) and must outlive the view, as must the rest.
+  PageProgressView(QLabel& label, QProgressBar& bar, QLabel& remaining, CWizard& wizard, ProgramState& state,
+                   Host& clock);
 
   void setProgressText(const std::string& text) override;
   void setProgressFraction(double fraction) override;
@@ -38,7 +38,7 @@ class PageProgressView : public ProgressView {
   QProgressBar& m_bar;
   QLabel& m_remaining;
   CWizard& m_wizard;
-  ProgramState& m_programmer;
+  ProgramState& m_state;
   std::string m_text;
   ProgressEstimate m_estimate;
 };

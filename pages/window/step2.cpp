@@ -20,8 +20,8 @@ std::vector<PortListEntry> systemSerialPorts() {
   return ports;
 }
 
-Step2::Step2(IWizardController& controller, ProgramState& programmer, PortLister ports)
-    : WizardPageWidget(controller), m_programmer(programmer), m_lister(std::move(ports)) {
+Step2::Step2(IWizardController& controller, ProgramState& state, PortLister ports)
+    : WizardPageWidget(controller), m_state(state), m_lister(std::move(ports)) {
   makeGreyPage(*this, 4485, 2730);
   m_heading = makeWhiteLabel(this, twipsRect(180, 150, 4125, 255));
   m_heading->setText(QString::fromLatin1(kHeading));
@@ -53,7 +53,7 @@ void Step2::BeforePageShow(CWizard&, int currentStep) {
   m_hotPlug->start();
 }
 
-void Step2::fillPortList() { showPortList(m_programmer.settings.gComPort); }
+void Step2::fillPortList() { showPortList(m_state.settings.gComPort); }
 
 void Step2::showPortList(const std::string& selected) {
   const PortList list = buildPortList(m_lister ? m_lister() : std::vector<PortListEntry>{}, selected);
@@ -85,8 +85,8 @@ void Step2::BeforePageHide(CWizard& wizard, int nextStep, bool& cancel) {
   m_hotPlug->stop();
   if (nextStep == wizard.CurrentStep() + 1) {
     leaveForward(wizard, cancel);
-  } else if (!m_programmer.settings.gComPort.empty()) {
-    CloseCommPort(m_programmer);
+  } else if (!m_state.settings.gComPort.empty()) {
+    CloseCommPort(m_state);
   }
 }
 
@@ -94,18 +94,18 @@ void Step2::leaveForward(CWizard& wizard, bool& cancel) {
   const int index = m_ports->currentIndex();
   if (index < 1) {
     // A port opened before stays nobody's: other programs would find it busy until we end.
-    CloseCommPort(m_programmer);
-    m_programmer.settings.gComPort.clear();
+    CloseCommPort(m_state);
+    m_state.settings.gComPort.clear();
     return;
   }
-  m_programmer.settings.gComPort = latin1String(m_ports->itemData(index).toString());
+  m_state.settings.gComPort = latin1String(m_ports->itemData(index).toString());
   wizard.SetFrozen(true);
-  const bool opened = OpenCommPort(m_programmer);
-  if (opened) RefreshHCStatus(m_programmer);
+  const bool opened = OpenCommPort(m_state);
+  if (opened) RefreshHCStatus(m_state);
   wizard.SetFrozen(false);
   if (!opened) {
     // The user may now pick another port, start the programming mode, or choose None.
     cancel = true;
-    m_programmer.link->host().processEvents();
+    m_state.link->host().processEvents();
   }
 }

@@ -32,7 +32,7 @@ class Step2 : public WizardPageWidget {
       "Updates on the Next screen.";
 
   // `ports` tells which serial ports exist; it is asked each time the list is rebuilt.
-  Step2(IWizardController& controller, ProgramState& programmer, PortLister ports = systemSerialPorts);
+  Step2(IWizardController& controller, ProgramState& state, PortLister ports = systemSerialPorts);
 
   void Form_Load() override;
   void BeforePageShow(CWizard& wizard, int currentStep) override;
@@ -53,7 +53,7 @@ class Step2 : public WizardPageWidget {
   QStringList shownTexts() const;
   void leaveForward(CWizard& wizard, bool& cancel);
 
-  ProgramState& m_programmer;
+  ProgramState& m_state;
   PortLister m_lister;
   QLabel* m_heading = nullptr;
   QComboBox* m_ports = nullptr;

@@ -29,10 +29,10 @@ QPlainTextEdit* makeTextBox(QWidget* page, const QRect& geometry) {
 
 }  // namespace
 
-Step3::Step3(IWizardController& controller, ProgramState& programmer, Prompter& prompter,
+Step3::Step3(IWizardController& controller, ProgramState& state, Prompter& prompter,
              WebUpdateWindow webUpdate, std::string folder)
     : WizardPageWidget(controller),
-      m_programmer(programmer),
+      m_state(state),
       m_prompter(prompter),
       m_webUpdate(std::move(webUpdate)),
       m_folder(folder.empty() ? programFolder() : std::move(folder)) {
@@ -65,9 +65,7 @@ int Step3::selectedEntry() const {
 
 std::string Step3::fullName(int entry) const { return m_folder + "/" + m_files[static_cast<size_t>(entry)]; }
 
-void Step3::showStatus() {
-  showStatusReport(m_status, GetStatusText(m_programmer), m_programmer.gFirmwareFile);
-}
+void Step3::showStatus() { showStatusReport(m_status, GetStatusText(m_state), m_state.gFirmwareFile); }
 
 void Step3::FillFirmwareList(const std::string& nameToSelect) {
   {
@@ -87,8 +85,8 @@ void Step3::lstFirmware_Click() {
   const int entry = selectedEntry();
   if (entry < 0) return;
   const std::string path = fullName(entry);
-  m_programmer.gFirmwareFile = m_files[static_cast<size_t>(entry)];
-  const LoadFirmwareResult code = m_programmer.FirmwareImage.LoadFirmwareFile(path);
+  m_state.gFirmwareFile = m_files[static_cast<size_t>(entry)];
+  const LoadFirmwareResult code = m_state.FirmwareImage.LoadFirmwareFile(path);
   showText(m_description, firmwareDescription(code, path));
   showText(m_status, kDeterminingStatus);
   showStatus();
@@ -101,7 +99,7 @@ void Step3::cmdRefresh_Click() {
   m_refreshButton->setEnabled(false);
   m_webUpdateButton->setEnabled(false);
   showText(m_status, kDeterminingStatus);
-  RefreshHCStatus(m_programmer);
+  RefreshHCStatus(m_state);
   showStatus();
   m_webUpdateButton->setEnabled(true);
   m_refreshButton->setEnabled(true);
@@ -122,7 +120,7 @@ void Step3::BeforePageShow(CWizard& wizard, int currentStep) {
     showStatus();
     return;
   }
-  m_programmer.link->host().processEvents();
+  m_state.link->host().processEvents();
   wizard.SetFrozen(true);
   FillFirmwareList({});
   showStatus();
@@ -136,10 +134,10 @@ void Step3::refuse(CWizard& wizard, bool& cancel) {
 
 void Step3::BeforePageHide(CWizard& wizard, int nextStep, bool& cancel) {
   if (nextStep != wizard.CurrentStep() + 1) {
-    m_programmer.gFirmwareFile.clear();
+    m_state.gFirmwareFile.clear();
     return;
   }
-  if (m_programmer.settings.gComPort.empty()) {
+  if (m_state.settings.gComPort.empty()) {
     m_prompter.ask(kNoPort, PromptIcon::Exclamation, PromptButtons::OK);
     cancel = true;
     return;
@@ -151,13 +149,13 @@ void Step3::BeforePageHide(CWizard& wizard, int nextStep, bool& cancel) {
     return;
   }
   wizard.SetFrozen(true);
-  m_programmer.gFirmwareFile = m_files[static_cast<size_t>(entry)];
-  const LoadFirmwareResult code = m_programmer.FirmwareImage.LoadFirmwareFile(fullName(entry));
+  m_state.gFirmwareFile = m_files[static_cast<size_t>(entry)];
+  const LoadFirmwareResult code = m_state.FirmwareImage.LoadFirmwareFile(fullName(entry));
   if (code != kFirmwareLoaded) {
     m_prompter.ask(firmwareLoadMessage(code), PromptIcon::Exclamation, PromptButtons::OK);
     return refuse(wizard, cancel);
   }
-  HandControlLink* link = m_programmer.link;
+  HandControlLink* link = m_state.link;
   if (!link || !link->PingHC()) {
     if (link) {
       link->showProgrammingModeInstructions();
@@ -166,7 +164,7 @@ void Step3::BeforePageHide(CWizard& wizard, int nextStep, bool& cancel) {
     }
     return refuse(wizard, cancel);
   }
-  if (!LookupFileVersion(m_programmer.FirmwareImage, m_programmer.versions).known &&
+  if (!LookupFileVersion(m_state.FirmwareImage, m_state.versions).known &&
       m_prompter.ask(kNotSupported, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes) {
     return refuse(wizard, cancel);
   }

@@ -33,7 +33,7 @@ class Step3 : public WizardPageWidget {
 
   // Firmware files are listed from `folder` (the program's folder). Without `webUpdate` the
   // "Download via the Web" button opens nothing.
-  Step3(IWizardController& controller, ProgramState& programmer, Prompter& prompter,
+  Step3(IWizardController& controller, ProgramState& state, Prompter& prompter,
         WebUpdateWindow webUpdate = {}, std::string folder = {});
 
   void BeforePageShow(CWizard& wizard, int currentStep) override;
@@ -57,7 +57,7 @@ class Step3 : public WizardPageWidget {
   void showStatus();
   void refuse(CWizard& wizard, bool& cancel);
 
-  ProgramState& m_programmer;
+  ProgramState& m_state;
   Prompter& m_prompter;
   WebUpdateWindow m_webUpdate;
   std::string m_folder;

@@ -110,26 +110,26 @@ const char* const kFaultNames[] = {"none",
 // One operation of the campaign, with everything it needs.
 struct Trial {
   explicit Trial(std::mt19937& random) : random(random), prompter(random) {
-    programmer.settings.gComPort = "COM1";
-    programmer.versions.gVersions = {{"A", "GT", "55AA", 1, 0}};
+    state.settings.gComPort = "COM1";
+    state.versions.gVersions = {{"A", "GT", "55AA", 1, 0}};
     sim.setEraseMs(20);
   }
 
   // A sparse image: the signature block and a few runs of blocks in random banks.
   void makeImage() {
-    for (uint32_t at = 0; at < FirmwareImage::kSize; ++at) programmer.FirmwareImage.set(at, 0xFF);
+    for (uint32_t at = 0; at < FirmwareImage::kSize; ++at) state.FirmwareImage.set(at, 0xFF);
     for (int run = 0, runs = 1 + static_cast<int>(random() % 4); run < runs; ++run) {
       const int bank = static_cast<int>(random() % 8);
       const int first = static_cast<int>(random() % 2 ? random() % 250 : 384 + random() % 120);
       const int count = 1 + static_cast<int>(random() % 6);
       for (int block = first; block < first + count; ++block) {
         for (uint32_t i = 0; i < 256; ++i)
-          programmer.FirmwareImage.set(FirmwareImage::blockAddress(bank, block) + i,
-                                       static_cast<uint8_t>(random()));
+          state.FirmwareImage.set(FirmwareImage::blockAddress(bank, block) + i,
+                                  static_cast<uint8_t>(random()));
       }
     }
-    programmer.FirmwareImage.set(0xFFE0, 0x55);
-    programmer.FirmwareImage.set(0xFFE1, 0xAA);
+    state.FirmwareImage.set(0xFFE0, 0x55);
+    state.FirmwareImage.set(0xFFE1, 0xAA);
   }
 
   // The blocks whose contents matter: those programming writes (all of bank 0 is compared).
@@ -138,7 +138,7 @@ struct Trial {
     for (int bank = 0; bank < FirmwareImage::kBanks; ++bank) {
       for (int block = 0; block < FirmwareImage::kBlocksPerBank; ++block) {
         if (block >= 256 && block < 384) continue;
-        if (bank == 0 || !programmer.FirmwareImage.IsBlockBlank(bank, block))
+        if (bank == 0 || !state.FirmwareImage.IsBlockBlank(bank, block))
           blocks.push_back(FirmwareImage::blockAddress(bank, block));
       }
     }
@@ -148,7 +148,7 @@ struct Trial {
   bool flashHoldsTheImage() const {
     for (uint32_t base : usedBlocks()) {
       for (uint32_t i = 0; i < 256; ++i) {
-        if (sim.flashAt(base + i) != programmer.FirmwareImage.at(base + i)) return false;
+        if (sim.flashAt(base + i) != state.FirmwareImage.at(base + i)) return false;
       }
     }
     return true;
@@ -158,8 +158,8 @@ struct Trial {
     const std::vector<uint32_t> blocks = usedBlocks();
     std::vector<uint32_t> data;
     for (uint32_t base : blocks)
-      if (!programmer.FirmwareImage.IsBlockBlank(static_cast<int>(base / FirmwareImage::kBankSize),
-                                                 static_cast<int>(base % FirmwareImage::kBankSize / 256)))
+      if (!state.FirmwareImage.IsBlockBlank(static_cast<int>(base / FirmwareImage::kBankSize),
+                                            static_cast<int>(base % FirmwareImage::kBankSize / 256)))
         data.push_back(base);
     const std::vector<uint32_t>& from = data.empty() ? blocks : data;
     return from[random() % from.size()];
@@ -201,10 +201,10 @@ struct Trial {
       case Fault::CancelClick:
         // What the frame's Cancel button does, at a random moment.
         host.at(static_cast<int64_t>(random() % 3000), [this] {
-          if (programmer.flags.gProgramming)
-            programmer.flags.gCancelProgram = true;
-          else if (programmer.flags.gVerifying)
-            programmer.flags.gCancelVerify = true;
+          if (state.flags.gProgramming)
+            state.flags.gCancelProgram = true;
+          else if (state.flags.gVerifying)
+            state.flags.gCancelVerify = true;
         });
         break;
     }
@@ -215,7 +215,7 @@ struct Trial {
   SimulatedHandControl sim{host};
   RandomPrompter prompter;
   HandControlLink link{sim, host, prompter};
-  ProgramState programmer{link};
+  ProgramState state{link};
   NoProgress view;
 };
 
@@ -243,8 +243,8 @@ TEST(FaultCampaign, WhatIsAnnouncedIsWhatHappenedOnTheLine) {
     trial.makeImage();
     const Kind kind = static_cast<Kind>(random() % 4);
     if (kind != Kind::Program)
-      trial.sim.loadImage(std::vector<uint8_t>(trial.programmer.FirmwareImage.data(),
-                                               trial.programmer.FirmwareImage.data() + FirmwareImage::kSize));
+      trial.sim.loadImage(std::vector<uint8_t>(trial.state.FirmwareImage.data(),
+                                               trial.state.FirmwareImage.data() + FirmwareImage::kSize));
     const Fault fault = random() % 3 == 0 ? Fault::None : static_cast<Fault>(1 + random() % 10);
     ASSERT_TRUE(trial.link.openPort("COM1"));
     trial.inject(fault);
@@ -254,14 +254,14 @@ TEST(FaultCampaign, WhatIsAnnouncedIsWhatHappenedOnTheLine) {
     tally.faults[kFaultNames[int(fault)]]++;
 
     const int64_t start = trial.host.tickCount();
-    OperationControl control(trial.programmer);
+    OperationControl control(trial.state);
     std::string outcome;
     bool lie = false;
     if (kind == Kind::Status) {
       const bool answered = control.refreshStatus();
       outcome = answered ? "status read" : "no status";
       // A status that names a release must be the hand control's own.
-      lie = answered && trial.programmer.hc.gHCCsum != HexPad(trial.sim.csum(), 4);
+      lie = answered && trial.state.hc.gHCCsum != HexPad(trial.sim.csum(), 4);
       lie = lie || (fault == Fault::None && !answered);
     } else {
       OperationResult result;

@@ -24,7 +24,7 @@ TEST(OpenCommPort, PortThatCannotBeOpened) {
   for (const Case& c : cases) {
     LinkRig rig;
     rig.sim.failOpen(c.error);
-    EXPECT_FALSE(OpenCommPort(rig.programmer)) << c.name;
+    EXPECT_FALSE(OpenCommPort(rig.state)) << c.name;
     ASSERT_EQ(rig.prompter.prompts().size(), 1u) << c.name;
     const Prompt& box = rig.prompter.last();
     EXPECT_EQ(box.text, c.expectedText) << c.name;
@@ -58,7 +58,7 @@ TEST(OpenHandControlPort, SaysWhatHappenedAndShowsNothing) {
   for (const Row& row : rows) {
     LinkRig rig;
     row.arrange(rig);
-    const PortOpening opening = openHandControlPort(rig.programmer);
+    const PortOpening opening = openHandControlPort(rig.state);
     EXPECT_EQ(opening.outcome, row.outcome) << row.name;
     EXPECT_EQ(rig.sim.isOpen(), row.open) << row.name;
     EXPECT_EQ(opening.outcome == PortOpening::Outcome::PortRefused, !opening.advice.empty()) << row.name;
@@ -68,36 +68,36 @@ TEST(OpenHandControlPort, SaysWhatHappenedAndShowsNothing) {
 }
 
 TEST_F(LinkFixture, SilentHandControlBringsUpTheInstructions) {
-  programmer.hc = {"GT", 4, 6, "1234"};
+  state.hc = {"GT", 4, 6, "1234"};
   sim.silence();
   bool portOpenWhileShown = true;
   link.setInstructionsWindow([&] {
     ++instructionsShown;
     portOpenWhileShown = sim.isOpen();
   });
-  EXPECT_FALSE(OpenCommPort(programmer));
+  EXPECT_FALSE(OpenCommPort(state));
   EXPECT_EQ(instructionsShown, 1);
   EXPECT_FALSE(portOpenWhileShown) << "the port is closed before the window shows";
   EXPECT_FALSE(sim.isOpen());
   EXPECT_TRUE(prompter.prompts().empty());
   EXPECT_EQ(loggedCommands(), std::vector<std::string>{"@@100XXXXXX"});
-  EXPECT_EQ(programmer.hc.gHCType, "Unknown");
-  EXPECT_EQ(programmer.hc.gHCMajor, 0);
-  EXPECT_EQ(programmer.hc.gHCMinor, 0);
-  EXPECT_EQ(programmer.hc.gHCCsum, "1234") << "the CSUM last read stays";
+  EXPECT_EQ(state.hc.gHCType, "Unknown");
+  EXPECT_EQ(state.hc.gHCMajor, 0);
+  EXPECT_EQ(state.hc.gHCMinor, 0);
+  EXPECT_EQ(state.hc.gHCCsum, "1234") << "the CSUM last read stays";
 }
 
 TEST_F(LinkFixture, PortClosedDuringThePingBecauseTheProgramEndsShowsNoInstructions) {
   sim.silence();
   host.at(300, [this] { link.closePort(); });  // the user agreed to exit meanwhile
-  EXPECT_FALSE(OpenCommPort(programmer));
+  EXPECT_FALSE(OpenCommPort(state));
   EXPECT_EQ(instructionsShown, 0);
   EXPECT_TRUE(prompter.prompts().empty());
 }
 
 TEST_F(LinkFixture, OpensWithTheLineSettingsAndPings) {
-  programmer.settings.gComPort = "COM12";
-  EXPECT_TRUE(OpenCommPort(programmer));
+  state.settings.gComPort = "COM12";
+  EXPECT_TRUE(OpenCommPort(state));
   EXPECT_TRUE(sim.isOpen());
   EXPECT_EQ(sim.portName(), "COM12");
   EXPECT_EQ(sim.settings(), (LineSettings{19200, 'N', 8, 1}));
@@ -110,14 +110,14 @@ TEST_F(LinkFixture, OpensWithTheLineSettingsAndPings) {
 }
 
 TEST_F(LinkFixture, OpeningAnOpenPortReopensIt) {
-  ASSERT_TRUE(OpenCommPort(programmer));
+  ASSERT_TRUE(OpenCommPort(state));
   sim.setSettings(LineSettings{9600, 'E', 7, 2});  // as if something had changed the line
-  ASSERT_TRUE(OpenCommPort(programmer));
+  ASSERT_TRUE(OpenCommPort(state));
   EXPECT_EQ(sim.openCount(), 2);
   EXPECT_EQ(sim.settings(), (LineSettings{19200, 'N', 8, 1}));
-  CloseCommPort(programmer);
+  CloseCommPort(state);
   EXPECT_FALSE(sim.isOpen());
-  CloseCommPort(programmer);  // closing a closed port is harmless
+  CloseCommPort(state);  // closing a closed port is harmless
 }
 
 }  // namespace

@@ -131,13 +131,13 @@ TEST_F(FirmwareFiles, FileCsumIsTheWordAt0xFFFEAndMatchesTableKeysInEitherCase) 
       {"not in table", 0x01, 0x00, "1234", "0001", false},
   };
   for (const Case& c : cases) {
-    ProgramState programmer;
-    programmer.versions.gVersions.push_back({"", "Other", "FFFF", 9, 9});
-    programmer.versions.gVersions.push_back({"", "GT", c.tableKey, 4, 6});
-    ASSERT_EQ(programmer.FirmwareImage.LoadFirmwareFile(file(
+    ProgramState state;
+    state.versions.gVersions.push_back({"", "Other", "FFFF", 9, 9});
+    state.versions.gVersions.push_back({"", "GT", c.tableKey, 4, 6});
+    ASSERT_EQ(state.FirmwareImage.LoadFirmwareFile(file(
                   "csum.bin", kSize, {{0xFFE0, 0x55}, {0xFFE1, 0xAA}, {0xFFFE, c.low}, {0xFFFF, c.high}})),
               kFirmwareLoaded);
-    const FirmwareRelease release = LookupFileVersion(programmer.FirmwareImage, programmer.versions);
+    const FirmwareRelease release = LookupFileVersion(state.FirmwareImage, state.versions);
     EXPECT_EQ(release.known, c.known) << c.name;
     EXPECT_EQ(release.csum, c.csum) << c.name;
     EXPECT_EQ(release.typeName, c.known ? "GT" : "Unknown") << c.name;

@@ -10,10 +10,10 @@ namespace {
 
 // A hand control whose flash carries the CSUM word `csum` and a version table that knows 1234.
 void prepare(LinkRig& rig, uint16_t csum) {
-  rig.programmer.versions.gVersions = {{"", "GT", "1234", 4, 6}, {"", "Lite", "ABCD", 1, 5}};
+  rig.state.versions.gVersions = {{"", "GT", "1234", 4, 6}, {"", "Lite", "ABCD", 1, 5}};
   rig.sim.setFlashAt(0xFFFE, static_cast<uint8_t>(csum & 0xFF));
   rig.sim.setFlashAt(0xFFFF, static_cast<uint8_t>(csum >> 8));
-  rig.programmer.hc = {"Old", 9, 9, "FEED"};
+  rig.state.hc = {"Old", 9, 9, "FEED"};
 }
 
 TEST(RefreshHCStatus, Identifies) {
@@ -50,8 +50,8 @@ TEST(RefreshHCStatus, Identifies) {
     prepare(rig, c.csum);
     ASSERT_TRUE(rig.openPort());
     c.fault(rig.sim);
-    RefreshHCStatus(rig.programmer);
-    const HandControlIdentity& hc = rig.programmer.hc;
+    RefreshHCStatus(rig.state);
+    const HandControlIdentity& hc = rig.state.hc;
     EXPECT_EQ(hc.gHCType, c.expected.gHCType) << c.name;
     EXPECT_EQ(hc.gHCMajor, c.expected.gHCMajor) << c.name;
     EXPECT_EQ(hc.gHCMinor, c.expected.gHCMinor) << c.name;
@@ -64,20 +64,20 @@ TEST(RefreshHCStatus, Identifies) {
 TEST_F(LinkFixture, NoPortChosenAsksNothing) {
   prepare(*this, 0x1234);
   ASSERT_TRUE(openPort());
-  programmer.settings.gComPort.clear();
-  RefreshHCStatus(programmer);
-  EXPECT_EQ(programmer.hc.gHCType, "Unknown");
+  state.settings.gComPort.clear();
+  RefreshHCStatus(state);
+  EXPECT_EQ(state.hc.gHCType, "Unknown");
   EXPECT_TRUE(sim.log().empty());
 }
 
 TEST_F(LinkFixture, SilentHandControlIsNotNamedByATableRowWithoutCsum) {
   prepare(*this, 0x1234);
-  programmer.versions.gVersions.insert(programmer.versions.gVersions.begin(), {"", "Blank row", "", 7, 7});
+  state.versions.gVersions.insert(state.versions.gVersions.begin(), {"", "Blank row", "", 7, 7});
   ASSERT_TRUE(openPort());
   sim.silence();
-  EXPECT_FALSE(QueryHCVersion(link, programmer.versions).has_value());
-  EXPECT_FALSE(RefreshHCStatus(programmer));
-  EXPECT_EQ(programmer.hc.gHCType, "Unknown");
+  EXPECT_FALSE(QueryHCVersion(link, state.versions).has_value());
+  EXPECT_FALSE(RefreshHCStatus(state));
+  EXPECT_EQ(state.hc.gHCType, "Unknown");
 }
 
 }  // namespace

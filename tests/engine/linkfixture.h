@@ -13,7 +13,7 @@
 // The link to a simulated hand control on a virtual clock, with the program state around it.
 struct LinkRig {
   LinkRig() {
-    programmer.settings.gComPort = "COM1";
+    state.settings.gComPort = "COM1";
     link.setInstructionsWindow([this] { ++instructionsShown; });
   }
 
@@ -59,7 +59,7 @@ struct LinkRig {
   SimulatedHandControl sim{host};
   ScriptedPrompter prompter{"Pylorn"};
   HandControlLink link{sim, host, prompter};
-  ProgramState programmer{link};
+  ProgramState state{link};
   int instructionsShown = 0;
 };
 

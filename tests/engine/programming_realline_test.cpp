@@ -27,20 +27,20 @@ TEST(ProgrammingRealLine, SparseImageProgrammedAndVerified) {
   QtHost host;
   ScriptedPrompter prompter;
   HandControlLink link(port, host, prompter);
-  ProgramState programmer{link};
-  programmer.settings.gComPort = hcsim.port();
-  ASSERT_EQ(programmer.FirmwareImage.LoadFirmwareFile(imageFile), kFirmwareLoaded);
+  ProgramState state{link};
+  state.settings.gComPort = hcsim.port();
+  ASSERT_EQ(state.FirmwareImage.LoadFirmwareFile(imageFile), kFirmwareLoaded);
   RecordingProgressView view;
 
-  ASSERT_TRUE(OpenCommPort(programmer));
-  programmer.flags.gProgramming = true;
-  EXPECT_TRUE(ProgramHC(programmer.flashJob(), view));
-  EXPECT_TRUE(programmer.lastVerification.completed());
-  EXPECT_TRUE(programmer.lastVerification.differingBlocks.empty());
+  ASSERT_TRUE(OpenCommPort(state));
+  state.flags.gProgramming = true;
+  EXPECT_TRUE(ProgramHC(state.flashJob(), view));
+  EXPECT_TRUE(state.lastVerification.completed());
+  EXPECT_TRUE(state.lastVerification.differingBlocks.empty());
   EXPECT_EQ(view.texts.back(), "Programming Complete : 100%");
-  EXPECT_TRUE(FullVerifyHC(programmer.flashJob(), view));
+  EXPECT_TRUE(FullVerifyHC(state.flashJob(), view));
   EXPECT_TRUE(prompter.prompts().empty()) << prompter.last().text;
-  CloseCommPort(programmer);
+  CloseCommPort(state);
   hcsim.stop();
 
   const std::vector<uint8_t> image = HcsimProcess::readFile(imageFile);
@@ -49,7 +49,7 @@ TEST(ProgrammingRealLine, SparseImageProgrammedAndVerified) {
   int programmed = 0;
   for (int bank = 0; bank < FirmwareImage::kBanks; ++bank) {
     for (int block = 0; block < FirmwareImage::kBlocksPerBank; ++block) {
-      if ((block >= 256 && block < 384) || programmer.FirmwareImage.IsBlockBlank(bank, block)) continue;
+      if ((block >= 256 && block < 384) || state.FirmwareImage.IsBlockBlank(bank, block)) continue;
       const uint32_t at = FirmwareImage::blockAddress(bank, block);
       EXPECT_TRUE(std::equal(flash.begin() + at, flash.begin() + at + 256, image.begin() + at))
           << "bank " << bank << " block " << block;

@@ -91,15 +91,15 @@ TEST(ProgrammingRuns, RunsSentForATableOfImages) {
     selects.push_back("@@101XXXXXX");
     EXPECT_EQ(writePhaseSelects(t), selects);
     EXPECT_EQ(static_cast<int>(t.commandsStartingWith("@@8").size()), row.sums);
-    EXPECT_TRUE(t.programmer.lastVerification.completed());
-    EXPECT_TRUE(t.programmer.lastVerification.differingBlocks.empty()) << "blocks 256-383 are never compared";
+    EXPECT_TRUE(t.state.lastVerification.completed());
+    EXPECT_TRUE(t.state.lastVerification.differingBlocks.empty()) << "blocks 256-383 are never compared";
     EXPECT_TRUE(t.flashMatchesProgrammedBlocks());
     EXPECT_TRUE(t.prompter.prompts().empty());
     EXPECT_EQ(t.view.texts.front(), "Erasing Flash Memory ... please wait (9 secs) : 0%");
     EXPECT_EQ(t.view.texts.back(), "Programming Complete : 100%");
     EXPECT_EQ(t.view.captions.back(), "HC 100%");
-    EXPECT_FALSE(t.programmer.flags.gProgramming);
-    EXPECT_TRUE(t.programmer.flags.gVerifying) << "the caller resets it";
+    EXPECT_FALSE(t.state.flags.gProgramming);
+    EXPECT_TRUE(t.state.flags.gVerifying) << "the caller resets it";
   }
 }
 
@@ -169,7 +169,7 @@ TEST_F(Programming, CancelRequestIsAskedAtTheNextCheckBetweenRuns) {
   fill(0, 10, 12);
   fill(0, 20, 20);
   // The request arrives while the first run waits for its "#".
-  after("@@20A0003XX", [this] { programmer.flags.gCancelProgram = true; });
+  after("@@20A0003XX", [this] { state.flags.gCancelProgram = true; });
   prompter.answer(PromptAnswer::Yes);
   EXPECT_FALSE(Program());
   EXPECT_EQ(prompter.texts(), (std::vector<std::string>{kCancelQuestion, "Programming cancelled by user"}));
@@ -182,12 +182,12 @@ TEST_F(Programming, CancelRequestIsAskedAtTheNextCheckBetweenRuns) {
 TEST_F(Programming, DecliningToCancelRestoresTheButtonAndGoesOn) {
   fill(0, 10, 12);
   fill(0, 20, 20);
-  after("@@20A0003XX", [this] { programmer.flags.gCancelProgram = true; });
+  after("@@20A0003XX", [this] { state.flags.gCancelProgram = true; });
   prompter.answer(PromptAnswer::No);
   EXPECT_TRUE(Program());
   EXPECT_EQ(prompter.texts(), std::vector<std::string>{kCancelQuestion});
   EXPECT_EQ(view.restores, 1);
-  EXPECT_FALSE(programmer.flags.gCancelProgram);
+  EXPECT_FALSE(state.flags.gCancelProgram);
   EXPECT_EQ(runs(), (std::vector<ProgramRun>{{1, 0x0A00, 3}, {1, 0x1400, 1}}));
   EXPECT_TRUE(flashMatchesProgrammedBlocks());
 }
@@ -195,10 +195,10 @@ TEST_F(Programming, DecliningToCancelRestoresTheButtonAndGoesOn) {
 TEST_F(Programming, CancelAfterTheLastCheckIsDroppedAndTheVerifyPhaseCanBeStopped) {
   fill(7, 500, 511);
   // The last run of all: no cancel check follows it.
-  after("@@2F4000CXX", [this] { programmer.flags.gCancelProgram = true; });
+  after("@@2F4000CXX", [this] { state.flags.gCancelProgram = true; });
   EXPECT_TRUE(Program());
   EXPECT_TRUE(prompter.prompts().empty()) << "nothing was left to cancel";
-  EXPECT_FALSE(programmer.flags.gCancelProgram);
+  EXPECT_FALSE(state.flags.gCancelProgram);
   EXPECT_EQ(view.restores, 1) << "the Cancel button works again for the verify phase";
   EXPECT_EQ(view.texts.back(), "Programming Complete : 100%");
   EXPECT_TRUE(flashMatchesProgrammedBlocks());
@@ -206,14 +206,14 @@ TEST_F(Programming, CancelAfterTheLastCheckIsDroppedAndTheVerifyPhaseCanBeStoppe
 
 TEST_F(Programming, StoppedVerifyPhaseReturnsTrueAndTheNextRunVerifiesAgain) {
   fill(0, 0, 3);
-  after("@@8000001XX", [this] { programmer.flags.gCancelVerify = true; });
+  after("@@8000001XX", [this] { state.flags.gCancelVerify = true; });
   EXPECT_TRUE(Program()) << "the flash has been written";
   EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Verify cancelled by user"});
   EXPECT_EQ(commandsStartingWith("@@8").size(), 1u);
   EXPECT_NE(view.texts.back(), "Programming Complete : 100%");
 
   prompter.clear();
-  programmer.flags.gVerifying = false;
+  state.flags.gVerifying = false;
   EXPECT_TRUE(Program());
   EXPECT_TRUE(prompter.prompts().empty());
   EXPECT_EQ(commandsStartingWith("@@8").size(), 1u + 384u);
@@ -273,24 +273,23 @@ TEST(ShowProgress, PercentRoundsHalvesToEven) {
 
 TEST(ShowProgress, RedrawsOnlyWhenTheWholePercentageChanges) {
   VirtualHost host;
-  ProgramState programmer;
+  ProgramState state;
   RecordingProgressView view;
-  programmer.progress.gProgressTotal = 200;
+  state.progress.gProgressTotal = 200;
   const std::string caption = "Programming Hand Control : ";
   // 0 % redraws each time (nothing shown yet counts); 1.5 % and 2 % are both 2 %.
-  for (uint32_t value : {0u, 0u, 2u, 3u, 4u, 74u})
-    ShowProgress(caption, value, programmer.progress, view, host);
+  for (uint32_t value : {0u, 0u, 2u, 3u, 4u, 74u}) ShowProgress(caption, value, state.progress, view, host);
   EXPECT_EQ(view.texts,
             (std::vector<std::string>{"Programming Hand Control : 0%", "Programming Hand Control : 0%",
                                       "Programming Hand Control : 1%", "Programming Hand Control : 2%",
                                       "Programming Hand Control : 37%"}));
   EXPECT_EQ(view.captions.back(), "HC 37%");
   EXPECT_DOUBLE_EQ(view.fractions.back(), 0.37);
-  EXPECT_EQ(programmer.progress.gLastPercent, 37);
+  EXPECT_EQ(state.progress.gLastPercent, 37);
   EXPECT_EQ(host.processEventsCalls(), 6 + 5) << "events run on every call, and once more per redraw";
 
   // A new operation name at the same percentage is shown.
-  ShowProgress("Programming Complete : ", 74, programmer.progress, view, host);
+  ShowProgress("Programming Complete : ", 74, state.progress, view, host);
   EXPECT_EQ(view.texts.back(), "Programming Complete : 37%");
 }
 

@@ -52,7 +52,7 @@ struct ProgrammingRig : LinkRig {
     EXPECT_TRUE(openPort());
   }
 
-  FirmwareImage& image() { return programmer.FirmwareImage; }
+  FirmwareImage& image() { return state.FirmwareImage; }
 
   // Gives blocks `from`..`to` of `bank` code-like contents (never blank).
   void fill(int bank, int from, int to) {
@@ -71,14 +71,14 @@ struct ProgrammingRig : LinkRig {
   }
 
   bool Program() {
-    programmer.flags.gProgramming = true;  // as the program page sets it
-    return ProgramHC(programmer.flashJob(), view);
+    state.flags.gProgramming = true;  // as the program page sets it
+    return ProgramHC(state.flashJob(), view);
   }
   bool Verify(VerifyStrength strength) {
-    programmer.flags.gCancelVerify = false;
-    programmer.flags.gVerifying = true;
-    return strength == VerifyStrength::Fast ? FastVerifyHC(programmer.flashJob(), view)
-                                            : FullVerifyHC(programmer.flashJob(), view);
+    state.flags.gCancelVerify = false;
+    state.flags.gVerifying = true;
+    return strength == VerifyStrength::Fast ? FastVerifyHC(state.flashJob(), view)
+                                            : FullVerifyHC(state.flashJob(), view);
   }
 
   // Runs `action` once, right after the device has handled the command `text`.

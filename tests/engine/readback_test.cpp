@@ -26,8 +26,8 @@ class ReadBack : public ProgrammingFixture {
   }
 
   VerifyEnd Read() {
-    programmer.flags.gVerifying = true;
-    return ReadBackHC(programmer.flashJob(), view, read);
+    state.flags.gVerifying = true;
+    return ReadBackHC(state.flashJob(), view, read);
   }
 
   std::vector<uint8_t> read;
@@ -65,7 +65,7 @@ TEST_F(ReadBack, StopsOnCancelOnAFailedReadAndOnALostLine) {
        VerifyEnd::StoppedByUser,
        {"Error Reading Data at Bank: 0, Block: 2", "Reading stopped: nothing was saved."}},
       {"the Cancel button",
-       [this] { programmer.flags.gCancelVerify = true; },
+       [this] { state.flags.gCancelVerify = true; },
        VerifyEnd::CancelledByButton,
        {"Reading stopped: nothing was saved."}},
       {"the line goes away",
@@ -76,29 +76,28 @@ TEST_F(ReadBack, StopsOnCancelOnAFailedReadAndOnALostLine) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ASSERT_TRUE(healthyLine());
-    programmer.flags = {};
+    state.flags = {};
     after("@@6010001XX", row.fault);
     prompter.answer(PromptAnswer::Cancel);
     EXPECT_EQ(Read(), row.end);
     EXPECT_EQ(prompter.texts(), row.texts);
-    EXPECT_EQ(programmer.lastVerification.end, row.end);
+    EXPECT_EQ(state.lastVerification.end, row.end);
   }
 }
 
 // Every operation leaves one line in the program's history, with what the user was told.
 TEST_F(ReadBack, OperationsAreRecordedAndABackupIsSavedAsFirmware) {
   ScratchFolder folder("history");
-  programmer.folder = folder.folder().string();
-  programmer.gFirmwareFile = "GT-406.bin";
-  programmer.versions.gVersions = {{"A", "GT", "AA55", 4, 6}};
-  programmer.hc = {"GT", 4, 5, "1A2B"};
-  OperationControl control(programmer);
+  state.folder = folder.folder().string();
+  state.gFirmwareFile = "GT-406.bin";
+  state.versions.gVersions = {{"A", "GT", "AA55", 4, 6}};
+  state.hc = {"GT", 4, 5, "1A2B"};
+  OperationControl control(state);
 
   std::vector<uint8_t> image;
   const OperationResult read = control.readBack(view, image);
   ASSERT_TRUE(read.clean());
-  const std::string saved =
-      saveBackup(programmer.folder, programmer.settings.gComPort, programmer.versions, image);
+  const std::string saved = saveBackup(state.folder, state.settings.gComPort, state.versions, image);
   const std::string csum = HexPad(static_cast<uint32_t>(image[0xFFFE] | image[0xFFFF] << 8), 4);
   EXPECT_EQ(saved.rfind("Backup-" + csum + "-", 0), 0u) << saved;
   std::ifstream copy(folder.path(saved), std::ios::binary);
@@ -108,7 +107,7 @@ TEST_F(ReadBack, OperationsAreRecordedAndABackupIsSavedAsFirmware) {
   std::string firstLine;
   std::getline(description, firstLine);
   EXPECT_NE(firstLine.find("CSUM " + csum), std::string::npos) << firstLine;
-  EXPECT_NE(saveBackup(programmer.folder, programmer.settings.gComPort, programmer.versions, image), saved)
+  EXPECT_NE(saveBackup(state.folder, state.settings.gComPort, state.versions, image), saved)
       << "a second copy does not overwrite the first";
 
   sim.corruptBlock(0x0000);
@@ -116,15 +115,15 @@ TEST_F(ReadBack, OperationsAreRecordedAndABackupIsSavedAsFirmware) {
   const OperationResult verify = control.verify(view, VerifyStrength::Fast);
   EXPECT_FALSE(verify.clean());
 
-  const std::vector<std::string> lines = historyLines(programmer.folder);
+  const std::vector<std::string> lines = historyLines(state.folder);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find(" | COM1 /dev/ttyS0 | GT 4.05 CSUM 1A2B | read back | Read back whole | "),
             std::string::npos)
       << lines[0];
   EXPECT_NE(lines[1].find(" | fast verify against GT-406.bin"), std::string::npos) << lines[1];
   EXPECT_NE(lines[1].find(" | 1 block differs | "), std::string::npos) << lines[1];
-  EXPECT_EQ(lastOperationOn(programmer.folder, "1a2b"), lines[1]);
-  EXPECT_EQ(lastOperationOn(programmer.folder, "FFFF"), "");
+  EXPECT_EQ(lastOperationOn(state.folder, "1a2b"), lines[1]);
+  EXPECT_EQ(lastOperationOn(state.folder, "FFFF"), "");
 }
 
 TEST(History, DurationsReadAsAPersonWouldSayThem) {

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 class RealLine : public ::testing::Test {
  protected:
   RealLine() {
-    programmer.settings.gComPort = hcsim.port();  // a device path is taken as it is
+    state.settings.gComPort = hcsim.port();  // a device path is taken as it is
   }
   void SetUp() override {
     ASSERT_TRUE(fs::exists(HcsimProcess::program())) << "build the hcsim target first";
@@ -31,7 +31,7 @@ class RealLine : public ::testing::Test {
   QtHost host;
   ScriptedPrompter prompter;
   HandControlLink link{port, host, prompter};
-  ProgramState programmer{link};
+  ProgramState state{link};
 };
 
 // The first block of the image's first page that is not blank, so reads show real data.
@@ -49,12 +49,12 @@ TEST_F(RealLine, PingStatusBlockSumAndBlockRead) {
   const std::string imageFile = hcsim.makeImage("1234");
   ASSERT_FALSE(imageFile.empty());
   ASSERT_TRUE(hcsim.start({"--image", imageFile}));
-  programmer.versions.gVersions = {{"", "GT", "1234", 4, 6}};
+  state.versions.gVersions = {{"", "GT", "1234", 4, 6}};
 
-  ASSERT_TRUE(OpenCommPort(programmer));
-  RefreshHCStatus(programmer);
-  EXPECT_EQ(programmer.hc.gHCType, "GT");
-  EXPECT_EQ(programmer.hc.gHCCsum, "1234");
+  ASSERT_TRUE(OpenCommPort(state));
+  RefreshHCStatus(state);
+  EXPECT_EQ(state.hc.gHCType, "GT");
+  EXPECT_EQ(state.hc.gHCCsum, "1234");
 
   const std::vector<uint8_t> image = HcsimProcess::readFile(imageFile);
   ASSERT_EQ(image.size(), 0x100000u);
@@ -66,7 +66,7 @@ TEST_F(RealLine, PingStatusBlockSumAndBlockRead) {
   EXPECT_TRUE(std::equal(data.begin(), data.end(), image.begin() + address));
   EXPECT_EQ(sum, std::accumulate(image.begin() + address, image.begin() + address + 256, 0) % 256);
 
-  CloseCommPort(programmer);
+  CloseCommPort(state);
   hcsim.stop();
   const std::vector<std::string> commands = hcsim.loggedCommands();
   ASSERT_GE(commands.size(), 3u);
@@ -85,7 +85,7 @@ TEST_F(RealLine, ProgramRunArrivesByteExact) {
               i % 2 == 0 ? awkward[(i / 2) % sizeof awkward] : static_cast<uint8_t>(i * 7 + i / 256));
   }
 
-  ASSERT_TRUE(OpenCommPort(programmer));
+  ASSERT_TRUE(OpenCommPort(state));
   ASSERT_TRUE(link.EraseFlash());
   ASSERT_TRUE(link.selectPage(HandControlLink::pageOf(base)));
   ASSERT_TRUE(link.sendProgramRun(base, 256));
@@ -93,7 +93,7 @@ TEST_F(RealLine, ProgramRunArrivesByteExact) {
   std::string reply = "old";
   EXPECT_TRUE(link.ReadResponse(5000, reply));
   EXPECT_EQ(reply, "");
-  CloseCommPort(programmer);
+  CloseCommPort(state);
   hcsim.stop();
 
   const std::vector<uint8_t> flash = HcsimProcess::readFile(hcsim.path("flash.bin"));
@@ -104,8 +104,8 @@ TEST_F(RealLine, ProgramRunArrivesByteExact) {
 }
 
 TEST_F(RealLine, OpeningFailsWithTheMessageBox) {
-  programmer.settings.gComPort = hcsim.path("ports/COM7");
-  EXPECT_FALSE(OpenCommPort(programmer));
+  state.settings.gComPort = hcsim.path("ports/COM7");
+  EXPECT_FALSE(OpenCommPort(state));
   ASSERT_EQ(prompter.texts().size(), 1u);
   EXPECT_EQ(prompter.texts()[0].rfind("Error Opening COM Port\r\n\r\n", 0), 0u);
 }

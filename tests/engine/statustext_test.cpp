@@ -16,9 +16,9 @@ std::string exeLine() {
 }
 
 // An image whose CSUM word reads `csum` (given as the high and low byte).
-void setImageCsum(ProgramState& programmer, uint8_t high, uint8_t low) {
-  programmer.FirmwareImage.set(0xFFFE, low);
-  programmer.FirmwareImage.set(0xFFFF, high);
+void setImageCsum(ProgramState& state, uint8_t high, uint8_t low) {
+  state.FirmwareImage.set(0xFFFE, low);
+  state.FirmwareImage.set(0xFFFF, high);
 }
 
 TEST(GetStatusText, Reports) {
@@ -52,13 +52,13 @@ TEST(GetStatusText, Reports) {
            exeLine()},
   };
   for (const Case& c : cases) {
-    ProgramState programmer;
-    programmer.versions.gVersions = {{"", "GT", "1234", 4, 6}, {"", "Later", "2015", 2, 15}};
-    programmer.settings.gComPort = c.comPort;
-    programmer.gFirmwareFile = c.firmwareFile;
-    programmer.hc = c.hc;
-    setImageCsum(programmer, c.fileCsumHigh, c.fileCsumLow);
-    EXPECT_EQ(GetStatusText(programmer), c.expected) << c.name;
+    ProgramState state;
+    state.versions.gVersions = {{"", "GT", "1234", 4, 6}, {"", "Later", "2015", 2, 15}};
+    state.settings.gComPort = c.comPort;
+    state.gFirmwareFile = c.firmwareFile;
+    state.hc = c.hc;
+    setImageCsum(state, c.fileCsumHigh, c.fileCsumLow);
+    EXPECT_EQ(GetStatusText(state), c.expected) << c.name;
   }
 }
 
@@ -66,19 +66,19 @@ TEST(GetStatusText, Reports) {
 // give that image's version under the new file's name.
 TEST(GetStatusText, UnreadFileShowsNoVersionOfTheImageBeforeIt) {
   const std::string folder = ::testing::TempDir();
-  ProgramState programmer;
-  programmer.versions.gVersions = {{"", "GT", "1234", 4, 6}};
-  setImageCsum(programmer, 0x12, 0x34);
-  ASSERT_EQ(programmer.FirmwareImage.LoadFirmwareFile(folder + "/missing.bin"), kFirmwareNotFound);
-  programmer.gFirmwareFile = "missing.bin";
-  EXPECT_EQ(GetStatusText(programmer),
+  ProgramState state;
+  state.versions.gVersions = {{"", "GT", "1234", 4, 6}};
+  setImageCsum(state, 0x12, 0x34);
+  ASSERT_EQ(state.FirmwareImage.LoadFirmwareFile(folder + "/missing.bin"), kFirmwareNotFound);
+  state.gFirmwareFile = "missing.bin";
+  EXPECT_EQ(GetStatusText(state),
             "No COM port specified!\r\n\r\nFile: missing.bin\r\nVersion: Unknown\r\n"
             "Type: Unknown\r\nCSUM: \r\n" +
                 kRule + "\r\n" + exeLine());
 
   // The earlier file is still reported as itself.
-  programmer.gFirmwareFile = "gt406.bin";
-  EXPECT_NE(GetStatusText(programmer).find("Version: 4.06"), std::string::npos);
+  state.gFirmwareFile = "gt406.bin";
+  EXPECT_NE(GetStatusText(state).find("Version: 4.06"), std::string::npos);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(Verification, ComparesAllOfBank0AndTheDataBlocksOfTheOtherBanks) {
     EXPECT_EQ(reads, 384 + 7);
     EXPECT_EQ(selects, (std::vector<std::string>{"@@101XXXXXX", "@@100XXXXXX", "@@102XXXXXX"}))
         << "one select for each half with a compared block";
-    EXPECT_EQ(programmer.lastVerification.blocksCompared, 384 + 7);
+    EXPECT_EQ(state.lastVerification.blocksCompared, 384 + 7);
     EXPECT_EQ(view.texts.back(), "Verifying Hand Control : 100%");
     EXPECT_EQ(view.captions.back(), "HC 100%");
   }
@@ -67,8 +67,8 @@ TEST_F(Verification, DifferenceAnsweredNoStops) {
     EXPECT_EQ(prompter.prompts()[1].buttons, PromptButtons::OK);
     EXPECT_EQ(loggedCommands().back(), readPrefix(strength) + "820001XX")
         << "nothing read after the difference";
-    EXPECT_EQ(programmer.flags.gCancelVerify, strength == VerifyStrength::Full);
-    EXPECT_FALSE(programmer.lastVerification.completed());
+    EXPECT_EQ(state.flags.gCancelVerify, strength == VerifyStrength::Full);
+    EXPECT_FALSE(state.lastVerification.completed());
   }
 }
 
@@ -83,9 +83,9 @@ TEST_F(Verification, YesToEveryDifferenceFinishesTrue) {
               (std::vector<std::string>{"Found Difference at Bank: 0, Block: 3\r\n\r\nContinue?",
                                         "Found Difference at Bank: 1, Block: 390\r\n\r\nContinue?"}));
     EXPECT_EQ(
-        programmer.lastVerification.differingBlocks,
+        state.lastVerification.differingBlocks,
         (std::vector<uint32_t>{FirmwareImage::blockAddress(0, 3), FirmwareImage::blockAddress(1, 390)}));
-    EXPECT_TRUE(programmer.lastVerification.completed());
+    EXPECT_TRUE(state.lastVerification.completed());
     EXPECT_EQ(view.texts.back(), "Verifying Hand Control : 100%");
   }
 }
@@ -127,7 +127,7 @@ TEST_F(Verification, FailedReadAsksRetryAndRepeatsTheSameRead) {
     t.after(row.silentAfter, [&t] { t.sim.silence(); });
     t.prompter.onShow([&t](const Prompt&) { t.sim.silence(false); });
     t.prompter.answer(row.answer);
-    EXPECT_EQ(FastVerifyHC(t.programmer.flashJob(), t.view), row.result);
+    EXPECT_EQ(FastVerifyHC(t.state.flashJob(), t.view), row.result);
     ASSERT_FALSE(t.prompter.prompts().empty());
     EXPECT_EQ(t.prompter.prompts()[0].text, row.question);
     EXPECT_EQ(t.prompter.prompts()[0].icon, PromptIcon::Exclamation);
@@ -146,7 +146,7 @@ TEST_F(Verification, CancelButtonStopsBeforeTheNextBlock) {
   for (VerifyStrength strength : kStrengths) {
     SCOPED_TRACE(name(strength));
     prompter.clear();
-    after(readPrefix(strength) + "020001XX", [this] { programmer.flags.gCancelVerify = true; });
+    after(readPrefix(strength) + "020001XX", [this] { state.flags.gCancelVerify = true; });
     EXPECT_FALSE(Verify(strength));
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Verify cancelled by user"});
     EXPECT_EQ(loggedCommands().back(), readPrefix(strength) + "020001XX");
@@ -162,8 +162,8 @@ TEST_F(Verification, ALostLineStopsAtOnceAndSaysSo) {
 
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{HandControlLink::kLinkLostMessage})
         << "neither a retry question nor a cancel the user never asked for";
-    EXPECT_EQ(programmer.lastVerification.end, VerifyEnd::LinkLost);
-    EXPECT_FALSE(programmer.flags.gCancelVerify);
+    EXPECT_EQ(state.lastVerification.end, VerifyEnd::LinkLost);
+    EXPECT_FALSE(state.flags.gCancelVerify);
     EXPECT_LT(took, 2000) << "no time-out is waited out on a dead line";
   }
 }

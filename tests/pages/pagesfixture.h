@@ -32,7 +32,7 @@
 class PagesFixture : public ::testing::Test, public FrameStub {
  protected:
   PagesFixture() {
-    programmer.versions.gVersions = {{"", "Alt-Az", "1A2B", 2, 5}, {"", "Alt-Az", "3C4D", 2, 10}};
+    state.versions.gVersions = {{"", "Alt-Az", "1A2B", 2, 5}, {"", "Alt-Az", "3C4D", 2, 10}};
     link.setInstructionsWindow([this] {
       ++instructionsShown;
       frozenDuringInstructions = wizard().Frozen();
@@ -44,12 +44,11 @@ class PagesFixture : public ::testing::Test, public FrameStub {
     ASSERT_TRUE(folder.isValid());
     wizard().SetClientHandle(this);
     wizard().AddPage(std::make_unique<PlaceholderPage>(*this), "One");
-    auto port =
-        std::make_unique<Step2>(*this, programmer, [this] { return systemPorts ? systemPorts() : ports; });
+    auto port = std::make_unique<Step2>(*this, state, [this] { return systemPorts ? systemPorts() : ports; });
     step2 = port.get();
     wizard().AddPage(std::move(port), "Two");
     auto firmware = std::make_unique<Step3>(
-        *this, programmer, prompter, [this] { return webUpdate ? webUpdate() : std::string(); }, path(""));
+        *this, state, prompter, [this] { return webUpdate ? webUpdate() : std::string(); }, path(""));
     step3 = firmware.get();
     wizard().AddPage(std::move(firmware), "Three");
     wizard().AddPage(std::make_unique<PlaceholderPage>(*this), "Four");
@@ -134,7 +133,7 @@ class PagesFixture : public ::testing::Test, public FrameStub {
   SimulatedHandControl sim{host};
   ScriptedPrompter prompter{"Pylorn"};
   HandControlLink link{sim, host, prompter};
-  ProgramState programmer{link};
+  ProgramState state{link};
   // When set, the page lists the ports this returns instead of `ports`.
   std::function<std::vector<PortListEntry>()> systemPorts;
   std::vector<PortListEntry> ports = {{"COM1", "COM1  (/dev/ttyS0)"},

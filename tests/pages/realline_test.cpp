@@ -53,7 +53,7 @@ class RealLinePages : public ::testing::Test, public FrameStub {
     image = hcsim.makeImage("1A2B");
     ASSERT_FALSE(image.empty());
     ASSERT_TRUE(hcsim.start({"--image", image}));
-    programmer.versions.gVersions = {{"", "Alt-Az", "1A2B", 2, 5}};
+    state.versions.gVersions = {{"", "Alt-Az", "1A2B", 2, 5}};
     link.setInstructionsWindow([this] { ++instructionsShown; });
 
     wizard().SetClientHandle(this);
@@ -64,11 +64,11 @@ class RealLinePages : public ::testing::Test, public FrameStub {
         entries.push_back({port.name, port.text});
       return entries;
     };
-    auto portPage = std::make_unique<Step2>(*this, programmer, ports);
+    auto portPage = std::make_unique<Step2>(*this, state, ports);
     step2 = portPage.get();
     wizard().AddPage(std::move(portPage), "Two");
     auto firmwarePage =
-        std::make_unique<Step3>(*this, programmer, prompter, Step3::WebUpdateWindow(), hcsim.folder());
+        std::make_unique<Step3>(*this, state, prompter, Step3::WebUpdateWindow(), hcsim.folder());
     step3 = firmwarePage.get();
     wizard().AddPage(std::move(firmwarePage), "Three");
     wizard().AddPage(std::make_unique<PlaceholderPage>(*this), "Four");
@@ -83,7 +83,7 @@ class RealLinePages : public ::testing::Test, public FrameStub {
   FolderPort port{hcsim.folder()};
   ScriptedPrompter prompter{"Pylorn"};
   HandControlLink link{port, host, prompter};
-  ProgramState programmer{link};
+  ProgramState state{link};
   int instructionsShown = 0;
   Step2* step2 = nullptr;
   Step3* step3 = nullptr;
@@ -98,16 +98,16 @@ TEST_F(RealLinePages, FromThePortListToTheProgramPage) {
   list->setCurrentIndex(1);
   next();
   ASSERT_EQ(wizard().CurrentStep(), 3);
-  EXPECT_EQ(programmer.settings.gComPort, "COM1");
-  EXPECT_EQ(programmer.hc.gHCType, "Alt-Az");
-  EXPECT_EQ(programmer.hc.gHCCsum, "1A2B");
+  EXPECT_EQ(state.settings.gComPort, "COM1");
+  EXPECT_EQ(state.hc.gHCType, "Alt-Az");
+  EXPECT_EQ(state.hc.gHCCsum, "1A2B");
 
   EXPECT_EQ(step3->lstFirmware()->currentItem()->text(), QStringLiteral("sample-1A2B.bin"));
   next();
   EXPECT_EQ(wizard().CurrentStep(), 4);
   EXPECT_TRUE(prompter.prompts().empty());
   EXPECT_EQ(instructionsShown, 0);
-  EXPECT_EQ(LookupFileVersion(programmer.FirmwareImage, programmer.versions).csum, "1A2B");
+  EXPECT_EQ(LookupFileVersion(state.FirmwareImage, state.versions).csum, "1A2B");
 
   back();
   back();

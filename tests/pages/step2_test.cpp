@@ -84,22 +84,22 @@ TEST_F(PortPage, ShowsItsTextsAndTheList) {
 }
 
 TEST_F(PortPage, SavedPortInLowerCaseIsSelectedAndSavedByItsName) {
-  programmer.settings.gComPort = "com3";
+  state.settings.gComPort = "com3";
   next();
   EXPECT_EQ(step2->cboComPort()->currentIndex(), 2);
   next();
   EXPECT_EQ(step(), 3);
-  EXPECT_EQ(programmer.settings.gComPort, "COM3") << "the name, not the shown text";
+  EXPECT_EQ(state.settings.gComPort, "COM3") << "the name, not the shown text";
   EXPECT_EQ(sim.portName(), "COM3");
 }
 
 TEST_F(PortPage, NoneMovesOnWithoutSerialTraffic) {
-  programmer.settings.gComPort = "COM1";
+  state.settings.gComPort = "COM1";
   next();
   choosePort("None");
   next();
   EXPECT_EQ(step(), 3);
-  EXPECT_EQ(programmer.settings.gComPort, "");
+  EXPECT_EQ(state.settings.gComPort, "");
   EXPECT_EQ(sim.openCount(), 0);
   EXPECT_TRUE(sim.sent().empty());
   EXPECT_TRUE(prompter.prompts().empty());
@@ -113,8 +113,8 @@ TEST_F(PortPage, NextOpensPingsAndIdentifies) {
   EXPECT_TRUE(sim.isOpen());
   EXPECT_EQ(sim.settings(), (LineSettings{19200, 'N', 8, 1}));
   EXPECT_EQ(commands(), (std::vector<std::string>{"@@100XXXXXX", "@@3XXXXXXXX", "@@100XXXXXX"}));
-  EXPECT_EQ(programmer.hc.gHCType, "Alt-Az");
-  EXPECT_EQ(programmer.hc.gHCMinor, 5);
+  EXPECT_EQ(state.hc.gHCType, "Alt-Az");
+  EXPECT_EQ(state.hc.gHCMinor, 5);
   EXPECT_TRUE(navigationEnabled());
 }
 
@@ -132,7 +132,7 @@ TEST_F(PortPage, PortThatFailsToOpenKeepsThePage) {
   EXPECT_EQ(prompter.last().title, "Pylorn");
   EXPECT_TRUE(frozenWhileShown);
   EXPECT_TRUE(navigationEnabled()) << "buttons enabled again";
-  EXPECT_EQ(programmer.settings.gComPort, "COM1") << "the choice is kept";
+  EXPECT_EQ(state.settings.gComPort, "COM1") << "the choice is kept";
   EXPECT_TRUE(sim.sent().empty());
 
   sim.failOpen(SerialOpenError::None);
@@ -150,7 +150,7 @@ TEST_F(PortPage, SilentHandControlShowsTheInstructionsAndKeepsThePage) {
   EXPECT_TRUE(frozenDuringInstructions);
   EXPECT_TRUE(prompter.prompts().empty());
   EXPECT_FALSE(sim.isOpen());
-  EXPECT_EQ(programmer.hc.gHCType, "Unknown");
+  EXPECT_EQ(state.hc.gHCType, "Unknown");
   EXPECT_TRUE(navigationEnabled());
 }
 

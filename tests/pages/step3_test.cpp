@@ -86,10 +86,10 @@ TEST_F(FirmwarePage, ListsByCharacterCodeAndSelectsTheFirstOnEntry) {
   enterFirmwarePage();
   EXPECT_EQ(listed(), (std::vector<std::string>{"B.bin", "C.BIN", "a.bin"}));
   EXPECT_EQ(selectedFirmware(), "B.bin");
-  EXPECT_EQ(programmer.gFirmwareFile, "B.bin");
-  EXPECT_EQ(programmer.FirmwareImage.csumWord(), 0x1A2B) << "the selection is loaded";
+  EXPECT_EQ(state.gFirmwareFile, "B.bin");
+  EXPECT_EQ(state.FirmwareImage.csumWord(), 0x1A2B) << "the selection is loaded";
   EXPECT_EQ(text(step3->txtFirmware()), "Alt-Az 2.05\nFirst release.\n");
-  EXPECT_EQ(status(), shown(GetStatusText(programmer)));
+  EXPECT_EQ(status(), shown(GetStatusText(state)));
   EXPECT_NE(status().find("File: B.bin"), std::string::npos);
   EXPECT_NE(status().find("Version: 2.05"), std::string::npos);
   EXPECT_TRUE(navigationEnabled());
@@ -119,14 +119,14 @@ TEST_F(FirmwarePage, SelectingAFileLoadsItAndShowsItsDescription) {
   writeFile("E.bin", std::string(0x100000, '\0'));
   enterFirmwarePage();
   select(4);  // a.bin
-  EXPECT_EQ(programmer.gFirmwareFile, "a.bin");
-  EXPECT_EQ(programmer.FirmwareImage.csumWord(), 0x3C4D);
+  EXPECT_EQ(state.gFirmwareFile, "a.bin");
+  EXPECT_EQ(state.FirmwareImage.csumWord(), 0x3C4D);
   EXPECT_EQ(text(step3->txtFirmware()), "") << "no companion file";
   EXPECT_NE(status().find("File: a.bin"), std::string::npos);
 
   select(2);  // D.bin
   EXPECT_EQ(text(step3->txtFirmware()), kWrongSize + "\n\nBroken download\nPlease fetch again\n");
-  EXPECT_EQ(programmer.FirmwareImage.csumWord(), 0x3C4D) << "a wrong-sized file leaves the image";
+  EXPECT_EQ(state.FirmwareImage.csumWord(), 0x3C4D) << "a wrong-sized file leaves the image";
 
   select(3);  // E.bin
   EXPECT_EQ(text(step3->txtFirmware()), "Error: Firmware file invalid!\n\n")
@@ -144,7 +144,7 @@ TEST_F(FirmwarePage, ComingBackFromTheProgramPageKeepsListAndSelection) {
   back();
   EXPECT_EQ(listed().size(), 3u);
   EXPECT_EQ(selectedFirmware(), "a.bin");
-  EXPECT_EQ(status(), shown(GetStatusText(programmer)));
+  EXPECT_EQ(status(), shown(GetStatusText(state)));
 }
 
 TEST_F(FirmwarePage, BackToThePortPageForgetsTheFile) {
@@ -152,8 +152,8 @@ TEST_F(FirmwarePage, BackToThePortPageForgetsTheFile) {
   enterFirmwarePage();
   back();
   EXPECT_EQ(step(), 2);
-  EXPECT_EQ(programmer.gFirmwareFile, "");
-  EXPECT_EQ(GetStatusText(programmer).find("File:"), std::string::npos);
+  EXPECT_EQ(state.gFirmwareFile, "");
+  EXPECT_EQ(GetStatusText(state).find("File:"), std::string::npos);
 }
 
 TEST_F(FirmwarePage, NextRefusesWithoutPortBeforeLookingAtTheFile) {
@@ -244,9 +244,9 @@ TEST_F(FirmwarePage, UnlistedReleaseAsksBeforeGoingOn) {
   prompter.answer(PromptAnswer::Yes);
   next();
   EXPECT_EQ(step(), 4);
-  EXPECT_EQ(programmer.gFirmwareFile, "C.BIN");
+  EXPECT_EQ(state.gFirmwareFile, "C.BIN");
   const std::vector<uint8_t> expected = makeSampleImage(0x7A8B, 9);
-  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), programmer.FirmwareImage.data()))
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), state.FirmwareImage.data()))
       << "the file as it is now on disk is loaded";
   EXPECT_FALSE(wizard().Frozen());
 }
@@ -257,7 +257,7 @@ TEST_F(FirmwarePage, ListedReleaseGoesOnWithoutQuestion) {
   typeKey(step3->lstFirmware(), Qt::Key_Return);
   EXPECT_EQ(step(), 4);
   EXPECT_TRUE(prompter.prompts().empty());
-  EXPECT_EQ(LookupFileVersion(programmer.FirmwareImage, programmer.versions).csum, "1A2B");
+  EXPECT_EQ(LookupFileVersion(state.FirmwareImage, state.versions).csum, "1A2B");
   EXPECT_NE(status().find("Type: Alt-Az"), std::string::npos);
 }
 
@@ -272,7 +272,7 @@ TEST_F(FirmwarePage, RefreshAsksTheHandControlAgain) {
   });
   step3->cmdRefresh()->click();
   EXPECT_TRUE(lockedDuringExchange);
-  EXPECT_EQ(programmer.hc.gHCMinor, 10);
+  EXPECT_EQ(state.hc.gHCMinor, 10);
   EXPECT_NE(status().find("Version: 2.10"), std::string::npos);
   EXPECT_TRUE(step3->cmdRefresh()->isEnabled());
   EXPECT_TRUE(step3->cmdWebUpdate()->isEnabled());
@@ -307,13 +307,13 @@ TEST_F(FirmwarePage, WebUpdatesRebuildTheListAndSelectTheChosenFile) {
     EXPECT_TRUE(step3->cmdWebUpdate()->isEnabled());
     EXPECT_EQ(listed(), (std::vector<std::string>{"B.bin", "C.BIN", "New.bin"}));
     EXPECT_EQ(selectedFirmware(), row.selected);
-    EXPECT_EQ(programmer.gFirmwareFile, row.selected);
+    EXPECT_EQ(state.gFirmwareFile, row.selected);
   }
 }
 
 TEST_F(FirmwarePage, WithoutWebUpdatesWindowTheButtonOpensNothing) {
   writeThreeFiles();
-  Step3 page(*this, programmer, prompter, {}, path(""));
+  Step3 page(*this, state, prompter, {}, path(""));
   page.cmdWebUpdate()->click();
   EXPECT_EQ(page.lstFirmware()->count(), 0);
   EXPECT_TRUE(page.cmdWebUpdate()->isEnabled());

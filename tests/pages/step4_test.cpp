@@ -50,14 +50,14 @@ std::ostream& operator<<(std::ostream& out, const ButtonState& b) {
 class ProgramPage : public ::testing::Test {
  protected:
   ProgramPage() {
-    programmer.settings.gComPort = "COM1";
-    programmer.gFirmwareFile = "HC_AltAz_2_10.bin";
-    programmer.versions.gVersions = {{"", "Alt-Az", "1A2B", 2, 5}, {"", "Alt-Az", "3C4D", 2, 10}};
+    state.settings.gComPort = "COM1";
+    state.gFirmwareFile = "HC_AltAz_2_10.bin";
+    state.versions.gVersions = {{"", "Alt-Az", "1A2B", 2, 5}, {"", "Alt-Az", "3C4D", 2, 10}};
     link.setInstructionsWindow([this] { ++instructionsShown; });
     sim.loadImage(makeSampleImage(0x1A2B, 7));
     file = makeSampleImage(0x3C4D, 2);
     for (uint32_t address = 0; address < file.size(); ++address)
-      programmer.FirmwareImage.set(address, file[address]);
+      state.FirmwareImage.set(address, file[address]);
   }
 
   void SetUp() override {
@@ -68,17 +68,17 @@ class ProgramPage : public ::testing::Test {
         {"Three", [](IWizardController& c) { return std::make_unique<PlaceholderPage>(c); }},
         {"Four",
          [this](IWizardController& c) {
-           auto page = std::make_unique<Step4>(c, programmer);
+           auto page = std::make_unique<Step4>(c, state);
            step4 = page.get();
            return page;
          }},
     };
     ControllerServices services;
     services.traceFolder = folder.path().toStdString();
-    controller = std::make_unique<CWizardController>(programmer, prompter, trace, pages, std::move(services));
+    controller = std::make_unique<CWizardController>(state, prompter, trace, pages, std::move(services));
     controller->window().setEndProgram([] {});
     ASSERT_TRUE(link.openPort("COM1"));
-    RefreshHCStatus(programmer);
+    RefreshHCStatus(state);
     wizard().StepTo(3);
     next();
     ASSERT_EQ(wizard().CurrentStep(), 4);
@@ -130,9 +130,9 @@ class ProgramPage : public ::testing::Test {
     EXPECT_TRUE(step4->cmdRefresh()->isEnabled());
     EXPECT_FALSE(wizard().Frozen());
     EXPECT_EQ(wizard().Caption(), frameCaption());
-    EXPECT_FALSE(programmer.flags.gProgramming);
-    EXPECT_FALSE(programmer.flags.gVerifying);
-    EXPECT_FALSE(programmer.flags.gCancelVerify);
+    EXPECT_FALSE(state.flags.gProgramming);
+    EXPECT_FALSE(state.flags.gVerifying);
+    EXPECT_FALSE(state.flags.gCancelVerify);
     EXPECT_TRUE(step4->lblPacifier()->text().isEmpty());
     EXPECT_EQ(step4->progressBar()->value(), 0);
   }
@@ -142,7 +142,7 @@ class ProgramPage : public ::testing::Test {
   SimulatedHandControl sim{host};
   ScriptedPrompter prompter{"Pylorn"};
   HandControlLink link{sim, host, prompter};
-  ProgramState programmer{link};
+  ProgramState state{link};
   TraceFile trace;
   std::vector<uint8_t> file;
   int instructionsShown = 0;
@@ -170,10 +170,10 @@ TEST_F(ProgramPage, ButtonCaptionsAreShownWhole) {
 
 // A name as the file system holds it (UTF-8 here) reads the same on the label and in the report.
 TEST_F(ProgramPage, AFileNameBeyondAsciiReadsTheSameEverywhere) {
-  programmer.gFirmwareFile =
+  state.gFirmwareFile =
       "Mondfl\xC3\xA4"
       "che-\xC3\xA9t\xC3\xA9.bin";
-  const QString name = QString::fromUtf8(programmer.gFirmwareFile.c_str());
+  const QString name = QString::fromUtf8(state.gFirmwareFile.c_str());
   wizard().StepTo(3);
   next();
   EXPECT_EQ(step4->lblFirmware()->text(), QStringLiteral("Filename: ") + name);
@@ -300,7 +300,7 @@ TEST_F(ProgramPage, VerifyModeChoosesTheStrength) {
     prompter.clear();
     const size_t before = sim.log().size();
     const std::string caption = terminate()->text().toStdString();
-    programmer.settings.gQueryVerify = row.queryVerify;
+    state.settings.gQueryVerify = row.queryVerify;
     if (row.answer) prompter.answer(*row.answer);
     step4->cmdVerify()->click();
 
@@ -423,8 +423,8 @@ TEST_F(ProgramPage, ALostLineEndsProgrammingAtOnceWithOneMessage) {
 
 // With BACKUPFIRST on, the firmware on the hand control can be kept before it is erased.
 TEST_F(ProgramPage, BackupFirstKeepsTheOldFirmwareBeforeAnythingIsErased) {
-  programmer.folder = folder.path().toStdString();
-  programmer.settings.gBackupFirst = true;
+  state.folder = folder.path().toStdString();
+  state.settings.gBackupFirst = true;
   const std::vector<uint8_t> old = makeSampleImage(0x1A2B, 7);
   struct Row {
     const char* name;
