@@ -8,7 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
+
+#include "platform/steadyclock.h"
 
 UpdateScriptKind updateScriptKind() { return UpdateScriptKind::Shell; }
 
@@ -108,13 +109,10 @@ bool runForOutput(const std::vector<std::string>& command, int timeoutMs, std::s
   }
   // Read until the program closes its output or the time is up; a program that hangs is killed.
   constexpr size_t kMostOutput = 4096;
-  timespec start{};
-  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  const int64_t startMs = steadyMilliseconds();
   bool timedOut = false;
   for (;;) {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    const long elapsedMs = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    const int64_t elapsedMs = steadyMilliseconds() - startMs;
     if (elapsedMs >= timeoutMs) {
       timedOut = true;
       break;

@@ -6,7 +6,8 @@
 - Widget-free folders include no header of Qt Widgets or Qt Gui; folders without Qt include no
   Qt header at all.
 - Only platform/ talks to the operating system directly: no POSIX header and no POSIX call
-  anywhere else in the program's code.
+  anywhere else in the program's code, and no clock of its own: time comes from the Host or,
+  for what runs in real time whatever the Host says, from platform/steadyclock.h.
 
 usage: check_layers.py SOURCE_DIR QT_GUI_AND_WIDGETS_INCLUDE_DIR...
 """
@@ -46,6 +47,8 @@ POSIX_CALLS = re.compile(r"(^|[^A-Za-z0-9_.>:])(::)?(localtime_r|gmtime_r|chdir|
                          r"isatty|fsync|unlink|access|kill|waitpid|fork|execv[a-z]*|pipe2?|dup2?|tcsetattr|"
                          r"tcgetattr|readlink|realpath|mkstemp|setenv|unsetenv|open|close|read|write|stat|"
                          r"lstat|rename|sigaction|signal)\s*\(")
+OWN_CLOCKS = re.compile(r"\b(steady_clock|system_clock|high_resolution_clock|clock_gettime|gettimeofday|"
+                        r"QElapsedTimer)\b")
 PROJECT_INCLUDE = re.compile(r'#include "([^"]+)"')
 QT_INCLUDE = re.compile(r"#include <(Q[A-Za-z]+)>")
 
@@ -92,6 +95,9 @@ def main():
                     call = POSIX_CALLS.search(code)
                     if call:
                         breaches.append(f"{where}: only platform/ talks to the system ({call.group(3)})")
+                    clock = OWN_CLOCKS.search(code)
+                    if clock:
+                        breaches.append(f"{where}: time comes through platform/ ({clock.group(1)})")
     for breach in breaches:
         print(breach)
     print(f"{len(breaches)} breach(es) of the layer rules" if breaches else "layer rules hold")

@@ -3,12 +3,12 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <type_traits>
 
 #include "diag/tracefile.h"
 #include "platform/host.h"
+#include "platform/steadyclock.h"
 #include "text/hexpad.h"
 #include "text/text.h"
 
@@ -44,11 +44,6 @@ std::string escapePath(const std::string& path) {
       out += static_cast<char>(c);
   }
   return out;
-}
-
-int64_t steadyMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -188,7 +183,7 @@ size_t HTTPClass::onWrite(char* data, size_t size, size_t count, void* userData)
 int HTTPClass::onTransferInfo(void* userData, int64_t, int64_t dlnow, int64_t, int64_t ulnow) {
   auto* transfer = static_cast<Transfer*>(userData);
   const HttpTimeouts& timeouts = transfer->client->m_timeouts;
-  const int64_t now = steadyMs();
+  const int64_t now = steadyMilliseconds();
   if (now - transfer->periodStartMs < timeouts.stallMs) return 0;
   const int64_t moved = dlnow + ulnow;
   if (moved - transfer->periodStartBytes < timeouts.minimumBytesPerStall) {
@@ -257,7 +252,7 @@ HTTPClass::Outcome HTTPClass::perform(const std::string& File, std::string Metho
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
 
   transfer.client = this;
-  transfer.periodStartMs = steadyMs();
+  transfer.periodStartMs = steadyMilliseconds();
   m_lastProblem = HttpProblem::None;
   const CURLcode result = curl_easy_perform(curl);
   curl_slist_free_all(headers);
