@@ -15,6 +15,10 @@ constexpr int kReadChunk = 4096;
 constexpr int kMostQueued = 512;
 constexpr int kHeldOutputMs = 5000;
 constexpr int kRetryPauseMs = 100;
+// A reply with no more than this still to come is waited for byte by byte.
+constexpr int64_t kFewBytes = 16;
+// How long after its line time the rest of a reply is looked for, in case it ended early.
+constexpr int64_t kReplyGraceMs = 100;
 constexpr int64_t kBitsPerByte = 10;  // start bit, 8 data bits, stop bit
 
 // Milliseconds the line needs to carry `bytes`, rounded up.
@@ -122,12 +126,20 @@ bool HandControlLink::ReadResponse(int timeoutMs, std::string& reply) {
     const int64_t left = timeoutStart(waitStart) + timeoutMs - m_host.tickCount();
     if (left <= 0) break;
     // The wait handles the user's events meanwhile.
-    m_port.waitReadable(static_cast<int>(std::min(left, outputWatchMs())));
+    m_port.waitReadable(static_cast<int>(std::min({left, outputWatchMs(), restWatchMs(reply.size())})));
   }
   if (m_port.linkLost()) return false;
   m_host.sleep(kRetryPauseMs);
   discardInput();
   return false;
+}
+
+int64_t HandControlLink::restWatchMs(size_t received) {
+  const int64_t toCome = m_expectedReply - static_cast<int64_t>(received);
+  // The first byte is awaited on its own: it says the hand control has started answering.
+  if (received == 0 || toCome <= kFewBytes) return INT64_MAX;
+  m_port.expectBytes(static_cast<int>(toCome));
+  return lineMs(toCome) + kReplyGraceMs;
 }
 
 bool HandControlLink::takeReply(std::string& reply) {
@@ -152,7 +164,10 @@ bool HandControlLink::SendCommand(const std::string& command, int replyLength, i
       return false;
     }
     if (replyLength == -1) return true;
-    if (ReadResponse(timeoutMs, reply) && static_cast<int>(reply.size()) == replyLength) return true;
+    m_expectedReply = replyLength + 1;
+    const bool answered = ReadResponse(timeoutMs, reply);
+    m_expectedReply = 0;
+    if (answered && static_cast<int>(reply.size()) == replyLength) return true;
     if (m_port.linkLost()) return false;  // another attempt cannot reach anybody
     m_host.processEvents();
     m_host.sleep(kRetryPauseMs);

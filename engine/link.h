@@ -106,6 +106,10 @@ class HandControlLink {
   int64_t outputWatchMs() const;
   // Appends what has arrived to `reply`, up to a "#"; true when the "#" came.
   bool takeReply(std::string& reply);
+  // How long a reply wait may sleep with `received` bytes of the awaited reply in: while much of
+  // a long reply is still to come, until the rest should have crossed the line (the port is
+  // told so it need not wake for each byte), then a grace for a reply that ended early.
+  int64_t restWatchMs(size_t received);
 
   SerialPort& m_port;
   Host& m_host;
@@ -121,4 +125,6 @@ class HandControlLink {
   // The output queue as drainOutput() last saw it, and when it last got shorter.
   int m_queueSeen = 0;
   int64_t m_queueShrankAt = 0;
+  // The length of the reply awaited, its "#" included; 0 while none is known.
+  int m_expectedReply = 0;
 };

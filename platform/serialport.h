@@ -46,6 +46,10 @@ class SerialPort {
   // Waits up to `ms` milliseconds for received bytes; true when some wait. May return early,
   // and returns at once when the line is lost.
   virtual bool waitReadable(int ms) = 0;
+  // A hint for the next waitReadable() only: `bytes` more are awaited, so it may sleep until
+  // that many are in rather than wake for each one (a reply crossing the line at its pace). The
+  // wait still ends at its time, with whatever came readable.
+  virtual void expectBytes(int bytes) { (void)bytes; }
   // Waits up to `ms` milliseconds for queued output to move on toward the line (hands it to the
   // driver as room appears); returns at once when nothing is queued or the line is lost.
   virtual void waitWritable(int ms) = 0;

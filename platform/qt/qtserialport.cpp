@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <utility>
 
 #include "platform/portmap.h"
 #include "platform/programfolder.h"
@@ -141,6 +142,9 @@ bool QtSerialPort::open() {
     return false;
   }
   if (m_softwareFlow) requireXonToRestart(static_cast<int>(m_port.handle()));
+  termios settings{};
+  if (::tcgetattr(static_cast<int>(m_port.handle()), &settings) == 0) m_restingMinimum = settings.c_cc[VMIN];
+  m_expected = 1;
   // Nothing else may start talking into a programming run.
   ::ioctl(static_cast<int>(m_port.handle()), TIOCEXCL);
   m_lost = false;
@@ -235,12 +239,28 @@ bool QtSerialPort::waitReadable(int ms) {
     return false;
   }
   // Qt's notifier reads whatever arrives into our buffer and hands queued output on meanwhile.
+  // With a longer reply on its way the driver wakes it once that much is in, not for each byte;
+  // afterwards any byte is news again, or Qt's own reads would overlook a short remainder.
+  const int expected = std::exchange(m_expected, 1);
+  const bool sleepsLonger = expected > 1 && setReadableAfter(expected);
   EventWait wait;
   wait.wakeOn(&m_port, &QSerialPort::readyRead);
   wakeOnTrouble(wait);
   wait.run(ms);
+  if (sleepsLonger) setReadableAfter(m_restingMinimum);
   noteLostLine();
   return bytesWaiting() > 0;
+}
+
+// The terminal's VMIN counts at most 255.
+void QtSerialPort::expectBytes(int bytes) { m_expected = std::clamp(bytes, 1, 255); }
+
+bool QtSerialPort::setReadableAfter(int bytes) {
+  const int handle = static_cast<int>(m_port.handle());
+  termios settings{};
+  if (::tcgetattr(handle, &settings) != 0) return false;
+  settings.c_cc[VMIN] = static_cast<cc_t>(bytes);
+  return ::tcsetattr(handle, TCSANOW, &settings) == 0;
 }
 
 void QtSerialPort::waitWritable(int ms) {

@@ -30,6 +30,7 @@ class QtSerialPort : public SerialPort {
   bool write(const uint8_t* data, int size) override;
   int bytesToWrite() override;
   bool waitReadable(int ms) override;
+  void expectBytes(int bytes) override;
   void waitWritable(int ms) override;
   bool linkLost() const override { return m_lost; }
 
@@ -42,6 +43,9 @@ class QtSerialPort : public SerialPort {
   bool noteLostLine();
   // Marks the line lost when the device reports a hang-up or an error; true when it is lost.
   bool lookAtLine();
+  // Sets how many received bytes make the port readable (the terminal's VMIN); false when the
+  // terminal refused.
+  bool setReadableAfter(int bytes);
   // Ends `wait` early when the device fails or the port is closed meanwhile.
   void wakeOnTrouble(EventWait& wait);
 
@@ -55,6 +59,8 @@ class QtSerialPort : public SerialPort {
   int m_inputBufferSize = 4096;
   SerialOpenError m_openError = SerialOpenError::None;
   bool m_lost = false;
+  int m_expected = 1;        // bytes the next wait may sleep for
+  int m_restingMinimum = 0;  // the terminal's VMIN as the port was opened with
 };
 
 // A port of the port list that exists on this machine.

@@ -80,6 +80,32 @@ TEST_F(LinkFixture, ALongWaitSleepsThroughAndHandlesAClickAtItsMoment) {
   EXPECT_LE(sim.waitCount() - waitsBefore, 3);
 }
 
+TEST_F(LinkFixture, ABlockReadAtTheLinesPaceSleepsForTheRestOfTheReply) {
+  sim.paceWrites();
+  sim.paceReplies();
+  ASSERT_TRUE(openPort());
+  sim.setFlashAt(0x10005, 0x5A);
+  const int waitsBefore = sim.waitCount();
+  HandControlLink::Block data{};
+  ASSERT_TRUE(link.ReadBlockData(0x10000, data, true));
+  EXPECT_EQ(data[5], 0x5A);
+  // 513 reply bytes arrive one line time apart: a few waits, not one for each byte.
+  EXPECT_LE(sim.waitCount() - waitsBefore, 30);
+  EXPECT_TRUE(link.PingHC()) << "a one-byte reply wakes the wait again";
+}
+
+TEST_F(LinkFixture, AReplyThatEndsEarlyIsSeenWhenTheWholeShouldHaveComeNotAtTheTimeOut) {
+  ASSERT_TRUE(openPort());
+  sim.silence();
+  host.at(50, [this] { sim.injectBytes("0102"); });
+  host.at(60, [this] { sim.injectBytes("#"); });
+  std::string reply;
+  const int64_t start = host.tickCount();
+  EXPECT_FALSE(link.SendCommand("@@6000001XX", 512, 3000, 1, reply));
+  EXPECT_EQ(reply, "0102");
+  EXPECT_LT(host.tickCount() - start, 1000) << "the short reply was taken well before the 3000 ms time-out";
+}
+
 TEST_F(LinkFixture, PageSelectOfPage03GoesOutAsElevenBytes) {
   ASSERT_TRUE(openPort());
   EXPECT_TRUE(link.selectPage(3));

@@ -74,6 +74,25 @@ TEST_F(RealLine, PingStatusBlockSumAndBlockRead) {
             (std::vector<std::string>{"@@100XXXXXX", "@@3XXXXXXXX", "@@100XXXXXX"}));
 }
 
+TEST_F(RealLine, BlockReadsAtTheLinesPaceAndShortRepliesAfterThem) {
+  // At 19 200 baud a block's reply takes a quarter second, so the wait sleeps through it in a
+  // few steps; the single "#" of the ping afterwards must still wake it.
+  const std::string imageFile = hcsim.makeImage("1234");
+  ASSERT_TRUE(hcsim.start({"--image", imageFile, "--baud", "19200"}));
+  const std::vector<uint8_t> image = HcsimProcess::readFile(imageFile);
+  ASSERT_EQ(image.size(), 0x100000u);
+  const uint32_t first = firstDataBlock(image);
+
+  ASSERT_TRUE(OpenCommPort(state));
+  for (uint32_t address = first; address < first + 3 * 256; address += 256) {
+    HandControlLink::Block data{};
+    ASSERT_TRUE(link.ReadBlockData(address, data, true));  // the ping selects page 00
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), image.begin() + address)) << address;
+    EXPECT_TRUE(link.PingHC());
+  }
+  EXPECT_TRUE(prompter.prompts().empty());
+}
+
 TEST_F(RealLine, ProgramRunArrivesByteExact) {
   // The device programs slower than bytes arrive, so it has to hold us back with XOFF.
   ASSERT_TRUE(hcsim.start({"--erase-ms", "100", "--block-program-us", "1000"}));

@@ -1,6 +1,7 @@
 #include "tools/hcsim/simulatedhandcontrol.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr uint8_t kXon = 0x11;
@@ -64,6 +65,7 @@ int SimulatedHandControl::bytesToWrite() {
 
 bool SimulatedHandControl::waitReadable(int ms) {
   ++m_waitCount;
+  const int wanted = std::exchange(m_expected, 1);
   if (!m_open) {
     // Time still passes, so a caller that waits on a closed port reaches its time-out.
     m_host.sleep(std::max(ms, 0));
@@ -72,23 +74,23 @@ bool SimulatedHandControl::waitReadable(int ms) {
   const int64_t now = nowNs();
   advanceTo(now);
   if (linkLost()) return false;  // a hung-up line wakes its reader at once
-  if (readable(now) > 0) return true;
+  if (readable(now) >= wanted) return true;
   const int64_t deadline = now + int64_t(std::max(ms, 0)) * 1'000'000;
   // Run the line and the device ahead until a byte is due or the wait is over; nothing else
   // can touch the port meanwhile, because the caller is inside this wait.
-  int64_t due = m_received.empty() ? kNever : m_received.front().ns;
+  int64_t due = dueNs(wanted);
   for (int64_t next = nextEvent(); next < due && next <= deadline; next = nextEvent()) {
     step();
     if (hungUp()) {
       m_host.sleep(int((std::max(m_simulatedNs, now) - now + 999'999) / 1'000'000));
       return false;
     }
-    if (!m_received.empty()) due = m_received.front().ns;
+    due = dueNs(wanted);
   }
   // Sleep in short steps: bytes that arrive out of turn meanwhile (injected by a test's event)
   // wake the reader, as the port's notifier would.
   const int64_t until = std::min(due, deadline);
-  while (nowNs() < until && readable(nowNs()) == 0 && !linkLost()) {
+  while (nowNs() < until && readable(nowNs()) < wanted && !linkLost()) {
     const int64_t step = std::min(until - nowNs(), kOutOfTurnCheckNs);
     m_host.sleep(int((step + 999'999) / 1'000'000));
     advanceTo(nowNs());
@@ -204,6 +206,11 @@ void SimulatedHandControl::arriveOutOfTurn(uint8_t byte, int64_t ns) {
   auto later = std::upper_bound(m_received.begin(), m_received.end(), ns,
                                 [](int64_t at, const TimedByte& received) { return at < received.ns; });
   m_received.insert(later, {byte, ns});
+}
+
+int64_t SimulatedHandControl::dueNs(int count) const {
+  return m_received.size() >= static_cast<size_t>(count) ? m_received[static_cast<size_t>(count) - 1].ns
+                                                         : kNever;
 }
 
 int SimulatedHandControl::readable(int64_t now) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -39,8 +40,10 @@ class SimulatedHandControl : public SerialPort, public Bootloader {
   int read(uint8_t* data, int maxBytes) override;
   bool write(const uint8_t* data, int size) override;
   int bytesToWrite() override;
-  // Advances the Host's clock (through sleep) to the next received byte, or by `ms`.
+  // Advances the Host's clock (through sleep) to the next received byte, or by `ms`. After
+  // expectBytes(n), as a terminal with VMIN n: to the n-th byte.
   bool waitReadable(int ms) override;
+  void expectBytes(int bytes) override { m_expected = std::max(bytes, 1); }
   // The device hung up while the port was open (see Bootloader::hangUpAfterCommands).
   bool linkLost() const override { return m_open && hungUp(); }
   // Advances the Host's clock by `ms`, the line and the device with it.
@@ -89,6 +92,7 @@ class SimulatedHandControl : public SerialPort, public Bootloader {
   void deviceSends(const std::string& bytes, int64_t ns);
   void arriveOutOfTurn(uint8_t byte, int64_t ns);
   int readable(int64_t now) const;  // received bytes due by `now`
+  int64_t dueNs(int count) const;   // when the `count`-th received byte is due; kNever: not sent yet
 
   Host& m_host;
   std::string m_portName;
@@ -99,6 +103,7 @@ class SimulatedHandControl : public SerialPort, public Bootloader {
   bool m_open = false;
   int m_openCount = 0;
   int m_waitCount = 0;
+  int m_expected = 1;  // bytes the next wait sleeps for
   SerialOpenError m_openFailure = SerialOpenError::None;
   SerialOpenError m_lastOpenError = SerialOpenError::None;
 
