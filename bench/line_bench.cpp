@@ -85,7 +85,8 @@ Job programJob(const std::string& what, const std::string& port, const std::vect
   Job job;
   if (!OpenCommPort(state)) return job;
   EventLoopWatch watch;
-  PhaseMeter meter(&watch);
+  MachineStallWatch machine;
+  PhaseMeter meter(&watch, &machine);
   PhaseView view(meter);
   if (what == "program") {
     state.flags.gProgramming = true;
@@ -104,7 +105,8 @@ Job programJob(const std::string& what, const std::string& port, const std::vect
 
 Job referenceJob(const std::string& what, const std::string& port, const std::vector<uint8_t>& bytes) {
   ReferenceClient client(port);
-  PhaseMeter meter;
+  MachineStallWatch machine;
+  PhaseMeter meter(nullptr, &machine);
   Job job;
   if (what == "program") {
     job.ok = client.program(bytes, programmedBlocks(bytes), [&](const char* phase) { meter.mark(phase); });
@@ -147,18 +149,20 @@ void printJob(const char* who, const Job& job, double fixedSeconds) {
 
 // The targets, checked on what this run measured.
 void printVerdict(const Job& program, const Job& reference, double fixedSeconds) {
-  double worstCpu = 0, worstGap = 0;
+  double worstCpu = 0, worstGap = 0, worstStall = 0;
   for (const PhaseMeter::Figures& phase : program.phases) {
     if (phase.wall > 0) worstCpu = std::max(worstCpu, 100.0 * phase.cpu / phase.wall);
     worstGap = std::max(worstGap, phase.largestGapMs);
+    worstStall = std::max(worstStall, phase.machineStallMs);
   }
   const double ratio = program.whole.wall / boundOf(program, fixedSeconds),
                referenceRatio = reference.whole.wall / boundOf(reference, fixedSeconds);
   std::printf(
       "  targets: cpu <= 0.5 %% in every phase: %.2f %% %s; ratio <= reference + 0.002: %.4f vs %.4f %s; "
-      "gap <= 50 ms: %.1f ms %s\n",
+      "gap <= 50 ms: %.1f ms %s (the machine itself stalled up to %.1f ms)\n",
       worstCpu, worstCpu <= 0.5 ? "met" : "MISSED", ratio, referenceRatio,
-      ratio <= referenceRatio + 0.002 ? "met" : "MISSED", worstGap, worstGap <= 50 ? "met" : "MISSED");
+      ratio <= referenceRatio + 0.002 ? "met" : "MISSED", worstGap, worstGap <= 50 ? "met" : "MISSED",
+      worstStall);
 }
 
 std::vector<uint8_t> fullImage() {

@@ -7,8 +7,10 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/benchsupport.h"
@@ -58,6 +60,37 @@ class EventLoopWatch : public QObject {
   double m_largestGap = 0;
 };
 
+// How much the machine itself stalls: a thread of its own sleeps 5 ms at a time and keeps the
+// largest oversleep. An event-loop gap no longer than this one was the machine's, not the
+// program's. Its own processor time and wake-ups are not counted by PhaseMeter, which measures
+// the main thread only.
+class MachineStallWatch {
+ public:
+  MachineStallWatch() : m_thread([this] { watch(); }) {}
+  ~MachineStallWatch() {
+    m_stop = true;
+    m_thread.join();
+  }
+  void restart() { m_largestNs = 0; }
+  double largestStallMs() const { return m_largestNs / 1e6; }
+
+ private:
+  static constexpr long kSleepNs = 5'000'000;
+  void watch() {
+    while (!m_stop) {
+      const double before = seconds(CLOCK_MONOTONIC);
+      const timespec pause{0, kSleepNs};
+      clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, nullptr);
+      const long over = static_cast<long>((seconds(CLOCK_MONOTONIC) - before) * 1e9) - kSleepNs;
+      if (over > m_largestNs) m_largestNs = over;
+    }
+  }
+
+  std::atomic<bool> m_stop{false};
+  std::atomic<long> m_largestNs{0};
+  std::thread m_thread;
+};
+
 // Time, processor time and wake-ups (voluntary context switches: each time the process went to
 // sleep and was woken) of the phases of one job, and of the whole.
 class PhaseMeter {
@@ -66,10 +99,12 @@ class PhaseMeter {
     std::string phase;
     double wall = 0, cpu = 0;
     long wakeUps = 0;
-    double largestGapMs = -1;  // -1: not watched (no event loop)
+    double largestGapMs = -1;    // -1: not watched (no event loop)
+    double machineStallMs = -1;  // -1: not watched
   };
 
-  explicit PhaseMeter(EventLoopWatch* watch = nullptr) : m_watch(watch) {}
+  explicit PhaseMeter(EventLoopWatch* watch = nullptr, MachineStallWatch* machine = nullptr)
+      : m_watch(watch), m_machine(machine) {}
 
   // Ends the running phase, if any, and starts `phase`.
   void mark(const std::string& phase) {
@@ -77,6 +112,7 @@ class PhaseMeter {
     m_current = {phase};
     m_start = now();
     if (m_watch) m_watch->restart();
+    if (m_machine) m_machine->restart();
   }
   void finish() {
     if (m_current.phase.empty()) return;
@@ -85,6 +121,7 @@ class PhaseMeter {
     m_current.cpu = end.cpu - m_start.cpu;
     m_current.wakeUps = end.wakeUps - m_start.wakeUps;
     if (m_watch) m_current.largestGapMs = m_watch->largestGapMs();
+    if (m_machine) m_current.machineStallMs = m_machine->largestStallMs();
     m_phases.push_back(m_current);
     m_current = {};
   }
@@ -96,6 +133,7 @@ class PhaseMeter {
       all.cpu += phase.cpu;
       all.wakeUps += phase.wakeUps;
       all.largestGapMs = std::max(all.largestGapMs, phase.largestGapMs);
+      all.machineStallMs = std::max(all.machineStallMs, phase.machineStallMs);
     }
     return all;
   }
@@ -106,24 +144,29 @@ class PhaseMeter {
                 figures.wall, figures.wall > 0 ? 100.0 * figures.cpu / figures.wall : 0.0,
                 figures.wall > 0 ? figures.wakeUps / figures.wall : 0.0);
     if (figures.largestGapMs >= 0) {
-      std::printf("  largest gap %6.1f ms\n", figures.largestGapMs);
+      std::printf("  largest gap %6.1f ms", figures.largestGapMs);
     } else {
-      std::printf("  largest gap      -\n");
+      std::printf("  largest gap      -   ");
     }
+    if (figures.machineStallMs >= 0) std::printf("  (machine stalled up to %.1f ms)", figures.machineStallMs);
+    std::printf("\n");
   }
 
  private:
   static Figures now() {
+    // The main thread's, where the program and the reference client run; the stall watch's
+    // thread is left out.
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(RUSAGE_THREAD, &usage);
     Figures figures;
     figures.wall = seconds(CLOCK_MONOTONIC);
-    figures.cpu = seconds(CLOCK_PROCESS_CPUTIME_ID);
+    figures.cpu = seconds(CLOCK_THREAD_CPUTIME_ID);
     figures.wakeUps = usage.ru_nvcsw;
     return figures;
   }
 
   EventLoopWatch* m_watch;
+  MachineStallWatch* m_machine;
   Figures m_current;
   Figures m_start;
   std::vector<Figures> m_phases;

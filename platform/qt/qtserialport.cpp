@@ -176,26 +176,36 @@ bool QtSerialPort::lookAtLine() {
 
 bool QtSerialPort::isOpen() const { return m_port.isOpen(); }
 
-void QtSerialPort::pull() {
-  // Qt's own wait reports "nothing came" as an error, with a message; only ask it when the
-  // driver holds bytes, which are then taken at once.
-  int inDriver = 0;
-  if (::ioctl(static_cast<int>(m_port.handle()), FIONREAD, &inDriver) == 0 && inDriver > 0) {
-    m_port.waitForReadyRead(0);
+int QtSerialPort::inDriver() {
+  int count = 0;
+  if (::ioctl(static_cast<int>(m_port.handle()), FIONREAD, &count) != 0) {
+    lookAtLine();
+    return 0;
   }
-  noteLostLine();
+  return count;
 }
 
 int QtSerialPort::bytesWaiting() {
-  if (!m_port.isOpen() || m_lost) return 0;
-  if (m_port.bytesAvailable() == 0) pull();
-  return static_cast<int>(m_port.bytesAvailable());
+  if (!m_port.isOpen() || m_lost || noteLostLine()) return 0;
+  // What Qt's notifier took in comes first; the driver's bytes are read straight from it, which
+  // costs one call where Qt's own read would poll and read.
+  return static_cast<int>(m_port.bytesAvailable()) + inDriver();
 }
 
 int QtSerialPort::read(uint8_t* data, int maxBytes) {
   if (!m_port.isOpen() || maxBytes <= 0) return 0;
-  const qint64 got = m_port.read(reinterpret_cast<char*>(data), maxBytes);
-  return got > 0 ? static_cast<int>(got) : 0;
+  qint64 got = m_port.read(reinterpret_cast<char*>(data), maxBytes);
+  got = std::max<qint64>(got, 0);
+  if (got < maxBytes && !m_lost) {
+    const ssize_t direct =
+        ::read(static_cast<int>(m_port.handle()), data + got, static_cast<size_t>(maxBytes - got));
+    if (direct > 0) {
+      got += direct;
+    } else if (direct < 0 && errno != EAGAIN && errno != EINTR) {
+      lookAtLine();
+    }
+  }
+  return static_cast<int>(got);
 }
 
 bool QtSerialPort::write(const uint8_t* data, int size) {
@@ -230,7 +240,7 @@ int QtSerialPort::bytesToWrite() {
 }
 
 bool QtSerialPort::waitReadable(int ms) {
-  // Bytes still with the driver wake the notifier at once.
+  // Bytes still with the driver wake the notifier at once (unless a longer reply is expected).
   if (m_port.isOpen() && m_port.bytesAvailable() > 0) return true;
   if (m_lost) return false;  // a hung-up line wakes its reader at once
   if (!m_port.isOpen()) {
@@ -240,7 +250,7 @@ bool QtSerialPort::waitReadable(int ms) {
   }
   // Qt's notifier reads whatever arrives into our buffer and hands queued output on meanwhile.
   // With a longer reply on its way the driver wakes it once that much is in, not for each byte;
-  // afterwards any byte is news again, or Qt's own reads would overlook a short remainder.
+  // afterwards any byte wakes a wait again.
   const int expected = std::exchange(m_expected, 1);
   const bool sleepsLonger = expected > 1 && setReadableAfter(expected);
   EventWait wait;
@@ -248,7 +258,6 @@ bool QtSerialPort::waitReadable(int ms) {
   wakeOnTrouble(wait);
   wait.run(ms);
   if (sleepsLonger) setReadableAfter(m_restingMinimum);
-  noteLostLine();
   return bytesWaiting() > 0;
 }
 

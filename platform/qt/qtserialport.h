@@ -37,8 +37,8 @@ class QtSerialPort : public SerialPort {
   std::string devicePath() const override { return m_devicePath; }
 
  private:
-  // Moves whatever the driver has received into our buffer, without waiting.
-  void pull();
+  // Bytes the driver has received and not yet handed over; 0 when the line is lost.
+  int inDriver();
   // Marks the line lost when Qt saw the device fail; true when it is lost.
   bool noteLostLine();
   // Marks the line lost when the device reports a hang-up or an error; true when it is lost.
