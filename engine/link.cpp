@@ -136,7 +136,7 @@ bool HandControlLink::ReadResponse(int timeoutMs, std::string& reply) {
 
 int64_t HandControlLink::restWatchMs(size_t received) {
   const int64_t toCome = m_expectedReply - static_cast<int64_t>(received);
-  // The first byte is awaited on its own: it says the hand control has started answering.
+  // The first byte is awaited on its own: when the line is fast the rest comes with it.
   if (received == 0 || toCome <= kFewBytes) return INT64_MAX;
   m_port.expectBytes(static_cast<int>(toCome));
   return lineMs(toCome) + kReplyGraceMs;

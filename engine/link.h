@@ -108,7 +108,7 @@ class HandControlLink {
   bool takeReply(std::string& reply);
   // How long a reply wait may sleep with `received` bytes of the awaited reply in: while much of
   // a long reply is still to come, until the rest should have crossed the line (the port is
-  // told so it need not wake for each byte), then a grace for a reply that ended early.
+  // told, so it need not wake for each byte), then a grace for a reply that ended early.
   int64_t restWatchMs(size_t received);
 
   SerialPort& m_port;

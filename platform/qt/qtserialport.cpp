@@ -144,7 +144,8 @@ bool QtSerialPort::open() {
   if (m_softwareFlow) requireXonToRestart(static_cast<int>(m_port.handle()));
   termios settings{};
   if (::tcgetattr(static_cast<int>(m_port.handle()), &settings) == 0) m_restingMinimum = settings.c_cc[VMIN];
-  m_expected = 1;
+  m_readableAfter = m_restingMinimum;
+  m_expected = 0;
   // Nothing else may start talking into a programming run.
   ::ioctl(static_cast<int>(m_port.handle()), TIOCEXCL);
   m_lost = false;
@@ -240,7 +241,7 @@ int QtSerialPort::bytesToWrite() {
 }
 
 bool QtSerialPort::waitReadable(int ms) {
-  // Bytes still with the driver wake the notifier at once (unless a longer reply is expected).
+  const int expected = std::exchange(m_expected, 0);
   if (m_port.isOpen() && m_port.bytesAvailable() > 0) return true;
   if (m_lost) return false;  // a hung-up line wakes its reader at once
   if (!m_port.isOpen()) {
@@ -249,27 +250,28 @@ bool QtSerialPort::waitReadable(int ms) {
     return false;
   }
   // Qt's notifier reads whatever arrives into our buffer and hands queued output on meanwhile.
-  // With a longer reply on its way the driver wakes it once that much is in, not for each byte;
-  // afterwards any byte wakes a wait again.
-  const int expected = std::exchange(m_expected, 1);
-  const bool sleepsLonger = expected > 1 && setReadableAfter(expected);
+  // With a longer reply on its way the driver wakes it once that much is in, not for each byte.
+  // The setting stays until a wait wants another: reads take what is there either way.
+  setReadableAfter(expected);
   EventWait wait;
   wait.wakeOn(&m_port, &QSerialPort::readyRead);
   wakeOnTrouble(wait);
   wait.run(ms);
-  if (sleepsLonger) setReadableAfter(m_restingMinimum);
-  return bytesWaiting() > 0;
+  // Woken by bytes, Qt's notifier has taken them in; the driver is only asked after a time-out.
+  return m_port.bytesAvailable() > 0 || bytesWaiting() > 0;
 }
 
 // The terminal's VMIN counts at most 255.
 void QtSerialPort::expectBytes(int bytes) { m_expected = std::clamp(bytes, 1, 255); }
 
-bool QtSerialPort::setReadableAfter(int bytes) {
+void QtSerialPort::setReadableAfter(int bytes) {
+  const int minimum = bytes > 1 ? bytes : m_restingMinimum;
+  if (minimum == m_readableAfter) return;
   const int handle = static_cast<int>(m_port.handle());
   termios settings{};
-  if (::tcgetattr(handle, &settings) != 0) return false;
-  settings.c_cc[VMIN] = static_cast<cc_t>(bytes);
-  return ::tcsetattr(handle, TCSANOW, &settings) == 0;
+  if (::tcgetattr(handle, &settings) != 0) return;
+  settings.c_cc[VMIN] = static_cast<cc_t>(minimum);
+  if (::tcsetattr(handle, TCSANOW, &settings) == 0) m_readableAfter = minimum;
 }
 
 void QtSerialPort::waitWritable(int ms) {

@@ -43,9 +43,9 @@ class QtSerialPort : public SerialPort {
   bool noteLostLine();
   // Marks the line lost when the device reports a hang-up or an error; true when it is lost.
   bool lookAtLine();
-  // Sets how many received bytes make the port readable (the terminal's VMIN); false when the
-  // terminal refused.
-  bool setReadableAfter(int bytes);
+  // Makes the port readable once `bytes` have been received (the terminal's VMIN), or at the
+  // first byte when `bytes` is 0 or 1; asks the terminal only when that changes.
+  void setReadableAfter(int bytes);
   // Ends `wait` early when the device fails or the port is closed meanwhile.
   void wakeOnTrouble(EventWait& wait);
 
@@ -59,8 +59,9 @@ class QtSerialPort : public SerialPort {
   int m_inputBufferSize = 4096;
   SerialOpenError m_openError = SerialOpenError::None;
   bool m_lost = false;
-  int m_expected = 1;        // bytes the next wait may sleep for
+  int m_expected = 0;        // bytes the next wait may sleep for (0: wake at the first)
   int m_restingMinimum = 0;  // the terminal's VMIN as the port was opened with
+  int m_readableAfter = 0;   // the terminal's VMIN as last set
 };
 
 // A port of the port list that exists on this machine.
