@@ -8,7 +8,7 @@
 
 // A firmware as the version table names it by its CSUM word.
 struct FirmwareRelease {
-  std::string csum;    // 4 hex digits, as the hand control reports it
+  std::string csum;    // 4 hex digits, upper case for a file, as sent for a hand control
   bool known = false;  // a row of the version table has this CSUM
   // The first such row's type name and version; "Unknown", 0, 0 when none has.
   std::string typeName = "Unknown";
