@@ -105,7 +105,12 @@ bool portExists(const std::string& name, const std::string& folder, const QList<
 
 }  // namespace
 
-QtSerialPort::QtSerialPort() = default;
+QtSerialPort::QtSerialPort() : m_replyWait(std::make_unique<EventWait>()) {
+  m_replyWait->wakeOn(&m_port, &QSerialPort::readyRead);
+  wakeOnTrouble(*m_replyWait);
+}
+
+QtSerialPort::~QtSerialPort() = default;
 
 void QtSerialPort::setPortName(const std::string& name) { m_devicePath = devicePathFor(name); }
 
@@ -253,10 +258,16 @@ bool QtSerialPort::waitReadable(int ms) {
   // With a longer reply on its way the driver wakes it once that much is in, not for each byte.
   // The setting stays until a wait wants another: reads take what is there either way.
   setReadableAfter(expected);
-  EventWait wait;
-  wait.wakeOn(&m_port, &QSerialPort::readyRead);
-  wakeOnTrouble(wait);
-  wait.run(ms);
+  if (!m_replyWait->running()) {
+    m_replyWait->run(ms);
+  } else {
+    // Waiting from within a wait (an event handler that talks to the hand control): a wait of
+    // its own, so the outer one keeps its deadline.
+    EventWait nested;
+    nested.wakeOn(&m_port, &QSerialPort::readyRead);
+    wakeOnTrouble(nested);
+    nested.run(ms);
+  }
   // Woken by bytes, Qt's notifier has taken them in; the driver is only asked after a time-out.
   return m_port.bytesAvailable() > 0 || bytesWaiting() > 0;
 }

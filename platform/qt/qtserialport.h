@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSerialPort>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ class EventWait;
 class QtSerialPort : public SerialPort {
  public:
   QtSerialPort();
+  ~QtSerialPort() override;
 
   void setPortName(const std::string& name) override;
   void setSettings(const LineSettings& settings) override;
@@ -50,6 +52,9 @@ class QtSerialPort : public SerialPort {
   void wakeOnTrouble(EventWait& wait);
 
   QSerialPort m_port;
+  // The reply wait, made once: connecting its signals for every reply cost more than the wait
+  // itself on a fast line.
+  std::unique_ptr<EventWait> m_replyWait;
   std::string m_devicePath;
   int m_baud = 19200;
   QSerialPort::Parity m_parity = QSerialPort::NoParity;

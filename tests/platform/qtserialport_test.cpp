@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <filesystem>
 
 #include "support/hcsimprocess.h"
@@ -49,6 +51,24 @@ TEST_F(RealTerminal, PingsThroughTheLinkedName) {
   EXPECT_FALSE(port.isOpen());
   hcsim.stop();
   EXPECT_EQ(hcsim.loggedCommands(), std::vector<std::string>{"@@100XXXXXX"});
+}
+
+TEST_F(RealTerminal, AWaitFromWithinAWaitLeavesTheOuterWaitItsDeadline) {
+  ASSERT_TRUE(hcsim.start());
+  QtSerialPort port;
+  port.setPortName(hcsim.port());
+  ASSERT_TRUE(port.open());
+  // A click handled during the wait that talks to the silent line in turn.
+  bool innerRan = false;
+  QTimer::singleShot(20, [&] {
+    port.waitReadable(30);
+    innerRan = true;
+  });
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(port.waitReadable(300));
+  EXPECT_TRUE(innerRan);
+  EXPECT_GE(clock.elapsed(), 300) << "the outer wait ended with the inner one";
 }
 
 TEST_F(RealTerminal, LinkedTerminalExistsAndIsListed) {
