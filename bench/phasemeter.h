@@ -61,8 +61,8 @@ class EventLoopWatch : public QObject {
 };
 
 // How much the machine itself stalls: a thread of its own sleeps 5 ms at a time and keeps the
-// largest oversleep. An event-loop gap no longer than this one was the machine's, not the
-// program's. Its own processor time and wake-ups are not counted by PhaseMeter, which measures
+// largest oversleep. An event-loop gap no longer than this one can have been the machine's
+// alone. Its own processor time and wake-ups are not counted by PhaseMeter, which measures
 // the main thread only.
 class MachineStallWatch {
  public:
