@@ -107,9 +107,8 @@ std::string describeSavedImage(CliSession& session, const std::string& file) {
   }
   const FirmwareRelease release = LookupFileVersion(state.FirmwareImage, state.versions);
   return "Saved " + file + ": " +
-         (release.known
-              ? release.typeName + " " + std::to_string(release.major) + "." + minorText(release.minor)
-              : std::string("a release")) +
+         (release.known ? releaseText(release.typeName, release.major, release.minor)
+                        : std::string("a release")) +
          ", CSUM " + release.csum + (release.known ? "." : " that the version table does not know.");
 }
 

@@ -25,9 +25,6 @@ FirmwareRelease identify(const VersionTable& versions, std::string csum) {
   return release;
 }
 
-// "4.06": the minor version has at least two digits.
-std::string versionText(int major, int minor) { return std::to_string(major) + "." + minorText(minor); }
-
 }  // namespace
 
 FirmwareRelease LookupFileVersion(const FirmwareImage& image, const VersionTable& versions) {

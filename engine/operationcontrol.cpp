@@ -10,7 +10,6 @@
 #include "platform/localtime.h"
 #include "platform/portmap.h"
 #include "settings/versiontable.h"
-#include "text/hexpad.h"
 
 bool OperationResult::stoppedByUser() const {
   if (write == WriteEnd::CancelledByUser || write == WriteEnd::GaveUpRun) return true;
@@ -70,9 +69,8 @@ OperationResult OperationControl::readBack(ProgressView& view, std::vector<uint8
 void OperationControl::begin() {
   const HandControlIdentity& hc = m_state.hc;
   m_startMs = m_state.link->host().tickCount();
-  const std::string release =
-      hc.gHCType == "Unknown" ? std::string("unknown release")
-                              : hc.gHCType + " " + std::to_string(hc.gHCMajor) + "." + minorText(hc.gHCMinor);
+  const std::string release = hc.gHCType == "Unknown" ? std::string("unknown release")
+                                                      : releaseText(hc.gHCType, hc.gHCMajor, hc.gHCMinor);
   m_handControlBefore = release + " CSUM " + (hc.gHCCsum.empty() ? "unknown" : hc.gHCCsum);
 }
 
@@ -86,11 +84,10 @@ OperationResult OperationControl::finish(OperationResult result) {
 }
 
 std::string OperationControl::fileText() const {
-  const VersionRow* row = m_state.versions.lookup(HexPad(m_state.FirmwareImage.csumWord(), 4));
+  const FirmwareRelease file = LookupFileVersion(m_state.FirmwareImage, m_state.versions);
   const std::string release =
-      row ? row->TypeName + " " + std::to_string(row->Major) + "." + minorText(row->Minor)
-          : std::string("unknown release");
-  return m_state.gFirmwareFile + " " + release + " CSUM " + HexPad(m_state.FirmwareImage.csumWord(), 4);
+      file.known ? releaseText(file.typeName, file.major, file.minor) : std::string("unknown release");
+  return m_state.gFirmwareFile + " " + release + " CSUM " + file.csum;
 }
 
 void OperationControl::record(const OperationResult& result) {

@@ -98,9 +98,7 @@ std::string saveBackup(const std::string& folder, const std::string& port, const
   const std::string when = localTimestamp();
   const std::string name = backupFileName(folder, csum, when.substr(0, 10));
   const VersionRow* row = versions.lookup(csum);
-  const std::string release =
-      row ? row->TypeName + " " + std::to_string(row->Major) + "." + minorText(row->Minor)
-          : "an unknown release";
+  const std::string release = row ? releaseText(row->TypeName, row->Major, row->Minor) : "an unknown release";
   const std::string description = "Backup of the hand control's firmware: " + release + ", CSUM " + csum +
                                   ".\r\nRead back from " + port + " on " + when + ".\r\n";
   const std::string path = folder + "/" + name;

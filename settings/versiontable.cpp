@@ -16,3 +16,9 @@ std::string minorText(int minor) {
   std::snprintf(text, sizeof text, "%s%02d", minor < 0 ? "-" : "", std::abs(minor));
   return text;
 }
+
+std::string versionText(int major, int minor) { return std::to_string(major) + "." + minorText(minor); }
+
+std::string releaseText(const std::string& typeName, int major, int minor) {
+  return typeName + " " + versionText(major, minor);
+}

@@ -25,3 +25,7 @@ struct VersionTable {
 // A minor version as the table file and the status report write it: at least two digits
 // (6 -> "06", 12 -> "12", -5 -> "-05").
 std::string minorText(int minor);
+
+// A release as people read it: "4.06" for the version, "GT 4.06" with its type name.
+std::string versionText(int major, int minor);
+std::string releaseText(const std::string& typeName, int major, int minor);

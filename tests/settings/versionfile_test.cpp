@@ -108,6 +108,8 @@ TEST(VersionLookup, MinorIsWrittenWithAtLeastTwoDigits) {
   EXPECT_EQ(minorText(12), "12");
   EXPECT_EQ(minorText(123), "123");
   EXPECT_EQ(minorText(-5), "-05");
+  EXPECT_EQ(versionText(4, 6), "4.06");
+  EXPECT_EQ(releaseText("GT", 4, 12), "GT 4.12");
 }
 
 }  // namespace
