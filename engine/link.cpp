@@ -19,6 +19,9 @@ constexpr int kRetryPauseMs = 100;
 constexpr int64_t kFewBytes = 16;
 // How long after its line time the rest of a reply is looked for, in case it ended early.
 constexpr int64_t kReplyGraceMs = 100;
+// A rest through a reply ends this long before its last byte is due, so that a late timer or a
+// late start costs nothing: the last few bytes are waited for as they come.
+constexpr int64_t kRestMarginMs = 10;
 constexpr int64_t kBitsPerByte = 10;  // start bit, 8 data bits, stop bit
 
 // Milliseconds the line needs to carry `bytes`, rounded up.
@@ -121,10 +124,17 @@ bool HandControlLink::ReadResponse(int timeoutMs, std::string& reply) {
   reply.clear();
   m_host.processEvents();
   // Nothing arrives on a closed or lost port; waiting out the time-out would only stall the caller.
+  m_replyBeganAt = -1;
+  m_replyRested = false;
   while (m_port.isOpen() && !m_port.linkLost()) {
-    if (takeReply(reply)) return true;
+    if (takeReply(reply)) {
+      learnLinePace(reply.size() + 1);
+      return true;
+    }
+    noteReplyBegan(reply.size());
     const int64_t left = timeoutStart(waitStart) + timeoutMs - m_host.tickCount();
     if (left <= 0) break;
+    if (restThroughReply(reply.size(), left)) continue;
     // The wait handles the user's events meanwhile.
     m_port.waitReadable(static_cast<int>(std::min({left, outputWatchMs(), restWatchMs(reply.size())})));
   }
@@ -140,6 +150,31 @@ int64_t HandControlLink::restWatchMs(size_t received) {
   if (received == 0 || toCome <= kFewBytes) return INT64_MAX;
   m_port.expectBytes(static_cast<int>(toCome));
   return lineMs(toCome) + kReplyGraceMs;
+}
+
+void HandControlLink::noteReplyBegan(size_t received) {
+  if (received == 0 || m_replyBeganAt >= 0) return;
+  m_replyBeganAt = m_host.tickCount();
+  m_replyBeganWith = received;
+}
+
+bool HandControlLink::restThroughReply(size_t received, int64_t left) {
+  const int64_t toCome = m_expectedReply - static_cast<int64_t>(received);
+  const int64_t restMs = lineMs(toCome) - kRestMarginMs;
+  if (!m_linePaced || m_replyRested || received == 0 || restMs < kRestMarginMs) return false;
+  m_replyRested = true;
+  m_port.rest(static_cast<int>(std::min(left, restMs)));
+  // The whole rest in before its line time is up: the line does not hold bytes to its rate.
+  if (m_port.bytesWaiting() >= toCome) m_linePaced = false;
+  return true;
+}
+
+void HandControlLink::learnLinePace(size_t replyBytes) {
+  // A reply that came whole, or after a rest (judged there), says nothing new about the line.
+  if (m_replyBeganAt < 0 || m_replyRested) return;
+  const int64_t afterFirst = static_cast<int64_t>(replyBytes - m_replyBeganWith);
+  if (afterFirst <= kFewBytes) return;
+  m_linePaced = 2 * (m_host.tickCount() - m_replyBeganAt) >= lineMs(afterFirst);
 }
 
 bool HandControlLink::takeReply(std::string& reply) {

@@ -13,8 +13,9 @@ class FirmwareImage;
 
 // The one serial link to the hand control's bootloader: opens the port, sends the fixed
 // 11-character commands, collects their "#"-terminated replies with time-outs and repeated
-// attempts, and writes raw 256-byte blocks. Every wait sleeps on the port in short slices and
-// runs pending user-interface events between them, so the window stays alive and a Cancel click
+// attempts, and writes raw 256-byte blocks. Every wait sleeps until the port has news (through
+// most of a long reply on a line that carries it at its pace, without looking at the port at
+// all) and handles the user's events meanwhile, so the window stays alive and a Cancel click
 // gets through.
 //
 // A reply time-out that follows a write starts only once the written bytes can have reached the
@@ -110,6 +111,14 @@ class HandControlLink {
   // a long reply is still to come, until the rest should have crossed the line (the port is
   // told, so it need not wake for each byte), then a grace for a reply that ended early.
   int64_t restWatchMs(size_t received);
+  // Notes when the first `received` bytes of the awaited reply were taken.
+  void noteReplyBegan(size_t received);
+  // On a line that carries bytes at its rate, sleeps through most of the rest of a long reply
+  // without looking at the port (at most `left` ms, the time-out); once a reply. True when it did.
+  bool restThroughReply(size_t received, int64_t left);
+  // Learns from a reply of `replyBytes` (its "#" included) whether the line carries bytes at its
+  // rate: its bytes after the first came no faster than half that rate.
+  void learnLinePace(size_t replyBytes);
 
   SerialPort& m_port;
   Host& m_host;
@@ -127,4 +136,12 @@ class HandControlLink {
   int64_t m_queueShrankAt = 0;
   // The length of the reply awaited, its "#" included; 0 while none is known.
   int m_expectedReply = 0;
+  // When the awaited reply's first bytes were taken (-1: none yet), how many, and whether the
+  // wait has rested through it.
+  int64_t m_replyBeganAt = -1;
+  size_t m_replyBeganWith = 0;
+  bool m_replyRested = false;
+  // The line carries bytes at its rate, as a serial line does; a pseudo-terminal may hand a
+  // whole reply over at once, and a rest would only delay it there. Learned from long replies.
+  bool m_linePaced = false;
 };

@@ -33,6 +33,7 @@ class ReplyPort : public SerialPort {
   bool waitReadable(int) override { return m_at < m_size; }
   bool linkLost() const override { return false; }
   void waitWritable(int) override {}
+  void rest(int) override {}
   std::string devicePath() const override { return "/dev/ttyS0"; }
 
  private:

@@ -50,6 +50,10 @@ class SerialPort {
   // that many are in rather than wake for each one (a reply crossing the line at its pace). The
   // wait still ends at its time, with whatever came readable.
   virtual void expectBytes(int bytes) { (void)bytes; }
+  // Sleeps `ms` milliseconds without looking at the port, the user's events still handled: what
+  // arrives meanwhile waits in the driver. For the part of a reply that cannot have crossed the
+  // line sooner, so that its bytes do not wake the program one by one.
+  virtual void rest(int ms) = 0;
   // Waits up to `ms` milliseconds for queued output to move on toward the line (hands it to the
   // driver as room appears); returns at once when nothing is queued or the line is lost.
   virtual void waitWritable(int ms) = 0;

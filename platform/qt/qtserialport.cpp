@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QPointer>
 #include <QSerialPortInfo>
 #include <algorithm>
 #include <cerrno>
@@ -283,6 +284,27 @@ void QtSerialPort::setReadableAfter(int bytes) {
   if (::tcgetattr(handle, &settings) != 0) return;
   settings.c_cc[VMIN] = static_cast<cc_t>(minimum);
   if (::tcsetattr(handle, TCSANOW, &settings) == 0) m_readableAfter = minimum;
+}
+
+void QtSerialPort::rest(int ms) {
+  // Qt's notifier would wake the event loop for every byte that arrives; it is put to sleep for
+  // the rest and woken after it, when it takes in at once what came meanwhile.
+  const QPointer<QSocketNotifier> reader = qtReader();
+  const bool watching = reader && reader->isEnabled();
+  if (watching) reader->setEnabled(false);
+  EventWait wait;
+  wakeOnTrouble(wait);
+  wait.run(ms);
+  if (watching && reader) reader->setEnabled(true);
+}
+
+QSocketNotifier* QtSerialPort::qtReader() {
+  if (!m_port.isOpen()) return nullptr;
+  // Qt makes it a child of the port when the port opens.
+  for (QSocketNotifier* notifier : m_port.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
+    if (notifier->type() == QSocketNotifier::Read && notifier->socket() == m_port.handle()) return notifier;
+  }
+  return nullptr;
 }
 
 void QtSerialPort::waitWritable(int ms) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ class QtSerialPort : public SerialPort {
   int bytesToWrite() override;
   bool waitReadable(int ms) override;
   void expectBytes(int bytes) override;
+  void rest(int ms) override;
   void waitWritable(int ms) override;
   bool linkLost() const override { return m_lost; }
 
@@ -48,6 +50,8 @@ class QtSerialPort : public SerialPort {
   // Makes the port readable once `bytes` have been received (the terminal's VMIN), or at the
   // first byte when `bytes` is 0 or 1; asks the terminal only when that changes.
   void setReadableAfter(int bytes);
+  // Qt's own notifier on the port's input, or null when this Qt keeps none we can find.
+  QSocketNotifier* qtReader();
   // Ends `wait` early when the device fails or the port is closed meanwhile.
   void wakeOnTrouble(EventWait& wait);
 

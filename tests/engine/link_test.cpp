@@ -94,16 +94,56 @@ TEST_F(LinkFixture, ABlockReadAtTheLinesPaceSleepsForTheRestOfTheReply) {
   EXPECT_TRUE(link.PingHC()) << "a one-byte reply wakes the wait again";
 }
 
-TEST_F(LinkFixture, AReplyThatEndsEarlyIsSeenWhenTheWholeShouldHaveComeNotAtTheTimeOut) {
+TEST_F(LinkFixture, OnAPacedLineTheWaitRestsThroughALongReplyAndEndsWithIt) {
+  sim.paceWrites();
+  sim.paceReplies();
+  ASSERT_TRUE(openPort());
+  sim.setFlashAt(0x10105, 0x5A);
+  HandControlLink::Block data{};
+  ASSERT_TRUE(link.ReadBlockData(0x10000, data, true));  // the first shows the line's pace
+  EXPECT_EQ(sim.restCount(), 0);
+  const int64_t elapsed = timed([&] { ASSERT_TRUE(link.ReadBlockData(0x10100, data, false)); });
+  EXPECT_EQ(data[5], 0x5A);
+  EXPECT_EQ(sim.restCount(), 1);
+  EXPECT_LE(elapsed, lineMs(11 + 513) + 2) << "the rest ends before the reply does";
+}
+
+TEST_F(LinkFixture, OnALineThatHandsRepliesOverAtOnceTheWaitNeverRests) {
+  // A pseudo-terminal: a block's reply comes in two pieces a millisecond apart.
   ASSERT_TRUE(openPort());
   sim.silence();
-  host.at(50, [this] { sim.injectBytes("0102"); });
-  host.at(60, [this] { sim.injectBytes("#"); });
+  const std::string half(256, 'A');
+  for (int64_t at : {50, 400}) {
+    host.at(at, [this, half] { sim.injectBytes(half); });
+    host.at(at + 1, [this, half] { sim.injectBytes(half + "#"); });
+  }
   std::string reply;
-  const int64_t start = host.tickCount();
-  EXPECT_FALSE(link.SendCommand("@@6000001XX", 512, 3000, 1, reply));
-  EXPECT_EQ(reply, "0102");
-  EXPECT_LT(host.tickCount() - start, 1000) << "the short reply was taken well before the 3000 ms time-out";
+  ASSERT_TRUE(link.SendCommand("@@6000001XX", 512, 3000, 1, reply));
+  ASSERT_TRUE(link.SendCommand("@@6000101XX", 512, 3000, 1, reply));
+  EXPECT_EQ(sim.restCount(), 0);
+  EXPECT_LT(host.tickCount(), 400 + lineMs(256)) << "the second reply was held for its line time";
+}
+
+TEST(LinkReplies, AReplyThatEndsEarlyIsSeenWhenTheWholeShouldHaveComeNotAtTheTimeOut) {
+  struct Case {
+    std::string command;
+    int replyLength;
+    std::string firstBytes;
+  };
+  // The wait sleeps until the whole reply can be in; it must still look before the time-out.
+  const Case cases[] = {{"@@6000001XX", 512, "0102"}, {"@@8000001XX", 2, ""}};
+  for (const Case& c : cases) {
+    LinkRig rig;
+    ASSERT_TRUE(rig.openPort());
+    rig.sim.silence();
+    rig.host.at(50, [&] { rig.sim.injectBytes(c.firstBytes); });
+    rig.host.at(60, [&] { rig.sim.injectBytes("#"); });
+    std::string reply;
+    const int64_t elapsed =
+        rig.timed([&] { EXPECT_FALSE(rig.link.SendCommand(c.command, c.replyLength, 3000, 1, reply)); });
+    EXPECT_EQ(reply, c.firstBytes);
+    EXPECT_LT(elapsed, 1000) << c.command << ": the short reply was taken well before the 3000 ms time-out";
+  }
 }
 
 TEST_F(LinkFixture, PageSelectOfPage03GoesOutAsElevenBytes) {

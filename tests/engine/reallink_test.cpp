@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -91,6 +92,20 @@ TEST_F(RealLine, BlockReadsAtTheLinesPaceAndShortRepliesAfterThem) {
     EXPECT_TRUE(link.PingHC());
   }
   EXPECT_TRUE(prompter.prompts().empty());
+}
+
+TEST_F(RealLine, ARestLeavesAReplyToTheDriverWithoutWakingForEachByte) {
+  ASSERT_TRUE(hcsim.start({"--baud", "19200"}));
+  ASSERT_TRUE(OpenCommPort(state));
+  const std::string command = "@@6000001XX";
+  ASSERT_TRUE(port.write(reinterpret_cast<const uint8_t*>(command.data()), static_cast<int>(command.size())));
+  rusage before{}, after{};
+  getrusage(RUSAGE_THREAD, &before);
+  port.rest(400);  // the command's 6 ms on the line and the reply's 267 ms
+  getrusage(RUSAGE_THREAD, &after);
+  EXPECT_EQ(port.bytesWaiting(), 513);
+  // Qt's notifier on the port would have woken this thread for most of the 513 bytes.
+  EXPECT_LT(after.ru_nvcsw - before.ru_nvcsw, 50);
 }
 
 TEST_F(RealLine, ProgramRunArrivesByteExact) {

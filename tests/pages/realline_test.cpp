@@ -38,6 +38,8 @@ class FolderPort : public SerialPort {
   bool write(const uint8_t* data, int size) override { return m_port.write(data, size); }
   int bytesToWrite() override { return m_port.bytesToWrite(); }
   bool waitReadable(int ms) override { return m_port.waitReadable(ms); }
+  void expectBytes(int bytes) override { m_port.expectBytes(bytes); }
+  void rest(int ms) override { m_port.rest(ms); }
   bool linkLost() const override { return m_port.linkLost(); }
   void waitWritable(int ms) override { m_port.waitWritable(ms); }
   std::string devicePath() const override { return m_port.devicePath(); }

@@ -105,6 +105,12 @@ void SimulatedHandControl::waitWritable(int ms) {
   advanceTo(nowNs());
 }
 
+void SimulatedHandControl::rest(int ms) {
+  ++m_restCount;
+  m_host.sleep(std::max(ms, 0));
+  advanceTo(nowNs());
+}
+
 void SimulatedHandControl::injectBytes(const std::string& bytes) {
   advanceTo(nowNs());
   for (char c : bytes) arriveOutOfTurn(uint8_t(c), nowNs());

@@ -44,6 +44,8 @@ class SimulatedHandControl : public SerialPort, public Bootloader {
   // expectBytes(n), as a terminal with VMIN n: to the n-th byte.
   bool waitReadable(int ms) override;
   void expectBytes(int bytes) override { m_expected = std::max(bytes, 1); }
+  // Advances the Host's clock by `ms`, the line and the device with it, whatever arrives.
+  void rest(int ms) override;
   // The device hung up while the port was open (see Bootloader::hangUpAfterCommands).
   bool linkLost() const override { return m_open && hungUp(); }
   // Advances the Host's clock by `ms`, the line and the device with it.
@@ -67,6 +69,7 @@ class SimulatedHandControl : public SerialPort, public Bootloader {
   int outputBufferSize() const { return m_outputBufferSize; }
   int openCount() const { return m_openCount; }
   int waitCount() const { return m_waitCount; }       // calls of waitReadable() and waitWritable()
+  int restCount() const { return m_restCount; }       // calls of rest()
   const std::string& sent() const { return m_sent; }  // every byte ever written, in order
   bool xoffActive();
   int xoffCount() const { return m_xoffCount; }
@@ -103,6 +106,7 @@ class SimulatedHandControl : public SerialPort, public Bootloader {
   bool m_open = false;
   int m_openCount = 0;
   int m_waitCount = 0;
+  int m_restCount = 0;
   int m_expected = 1;  // bytes the next wait sleeps for
   SerialOpenError m_openFailure = SerialOpenError::None;
   SerialOpenError m_lastOpenError = SerialOpenError::None;
