@@ -49,6 +49,7 @@ bool HandControlLink::openPort(const std::string& comName) {
   m_lineFreeAtUs = 0;
   m_outputSeen = 0;
   m_queueSeen = 0;
+  m_queuedAtMost = 0;
   m_queueShrankAt = m_host.tickCount();
   return m_port.isOpen();
 }
@@ -73,6 +74,7 @@ bool HandControlLink::writeBytes(const uint8_t* data, int size) {
   m_lineFreeAtUs = std::max(m_lineFreeAtUs, now * 1000) + size * kBitsPerByte * 1000000 / kBaudRate;
   m_outputMovedAt = now;
   m_outputSeen = -1;  // whatever the port reports next counts as movement
+  m_queuedAtMost += size;
   drainOutput();
   return true;
 }
@@ -82,7 +84,8 @@ void HandControlLink::drainOutput() {
   // Output held back for a whole reply time-out (XOFF that never ends) is left to the reply's
   // own wait to report.
   while (m_port.isOpen() && !m_port.linkLost()) {
-    const int pending = m_port.bytesToWrite();
+    if (m_queuedAtMost <= kMostQueued) return;
+    const int pending = outputQueued();
     if (pending <= kMostQueued) return;
     if (pending < m_queueSeen) m_queueShrankAt = m_host.tickCount();
     m_queueSeen = pending;
@@ -93,8 +96,13 @@ void HandControlLink::drainOutput() {
   }
 }
 
+int HandControlLink::outputQueued() {
+  m_queuedAtMost = m_port.bytesToWrite();
+  return m_queuedAtMost;
+}
+
 int64_t HandControlLink::timeoutStart(int64_t waitStart) {
-  const int pending = m_port.bytesToWrite();
+  const int pending = m_queuedAtMost > 0 ? outputQueued() : 0;
   if (pending != m_outputSeen) {
     m_outputSeen = pending;
     m_outputMovedAt = m_host.tickCount();
@@ -180,10 +188,11 @@ void HandControlLink::learnLinePace(size_t replyBytes) {
 bool HandControlLink::takeReply(std::string& reply) {
   // Everything that waits is taken at once; what follows the "#" belongs to no reply, and the
   // next command empties the receive side anyway.
-  if (m_port.bytesWaiting() <= 0) return false;
+  // Reading is asking: with nothing waiting it costs the same one call as asking first.
   uint8_t bytes[kReadChunk];
   const int got = m_port.read(bytes, kReadChunk);
-  const uint8_t* end = bytes + std::max(got, 0);
+  if (got <= 0) return false;
+  const uint8_t* end = bytes + got;
   const uint8_t* hash = std::find(static_cast<const uint8_t*>(bytes), end, static_cast<uint8_t>('#'));
   reply.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(hash - bytes));
   return hash != end;

@@ -101,6 +101,8 @@ class HandControlLink {
   // Waits until little of what was written is still queued in the port (the driver's queue
   // counts), so that what the caller counts as sent has left, or nearly.
   void drainOutput();
+  // Output still queued in the port (ours and the driver's); asks the port.
+  int outputQueued();
   // The moment from which a reply time-out counts, for a wait that began at `waitStart`.
   int64_t timeoutStart(int64_t waitStart);
   // How long a reply wait may sleep before looking whether queued output still moves.
@@ -133,6 +135,9 @@ class HandControlLink {
   int m_outputSeen = 0;
   // The output queue as drainOutput() last saw it, and when it last got shorter.
   int m_queueSeen = 0;
+  // No more than this is queued: the port's last answer plus what was written since, for the
+  // queue only shrinks on its own. Spares asking the port when the answer cannot matter.
+  int m_queuedAtMost = 0;
   int64_t m_queueShrankAt = 0;
   // The length of the reply awaited, its "#" included; 0 while none is known.
   int m_expectedReply = 0;

@@ -203,7 +203,9 @@ int QtSerialPort::read(uint8_t* data, int maxBytes) {
   if (!m_port.isOpen() || maxBytes <= 0) return 0;
   qint64 got = m_port.read(reinterpret_cast<char*>(data), maxBytes);
   got = std::max<qint64>(got, 0);
-  if (got < maxBytes && !m_lost) {
+  // Qt's notifier took in all the driver had a moment ago; the driver is asked only when Qt
+  // holds nothing.
+  if (got == 0 && !m_lost) {
     const ssize_t direct =
         ::read(static_cast<int>(m_port.handle()), data + got, static_cast<size_t>(maxBytes - got));
     if (direct > 0) {
