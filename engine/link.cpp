@@ -154,8 +154,11 @@ bool HandControlLink::ReadResponse(int timeoutMs, std::string& reply) {
 
 int64_t HandControlLink::restWatchMs(size_t received) {
   const int64_t toCome = m_expectedReply - static_cast<int64_t>(received);
-  // The first byte is awaited on its own: when the line is fast the rest comes with it.
-  if (received == 0 || toCome <= kFewBytes) return INT64_MAX;
+  // A short reply is awaited whole: a block sum's three bytes wake the wait once, not three
+  // times. A long one only once its first byte is in, for when the line is fast the rest comes
+  // with it; and its last few bytes as they come.
+  const bool shortReply = m_expectedReply <= kFewBytes;
+  if (toCome <= 1 || (!shortReply && (received == 0 || toCome <= kFewBytes))) return INT64_MAX;
   m_port.expectBytes(static_cast<int>(toCome));
   return lineMs(toCome) + kReplyGraceMs;
 }

@@ -109,9 +109,10 @@ class HandControlLink {
   int64_t outputWatchMs() const;
   // Appends what has arrived to `reply`, up to a "#"; true when the "#" came.
   bool takeReply(std::string& reply);
-  // How long a reply wait may sleep with `received` bytes of the awaited reply in: while much of
-  // a long reply is still to come, until the rest should have crossed the line (the port is
-  // told, so it need not wake for each byte), then a grace for a reply that ended early.
+  // How long a reply wait may sleep with `received` bytes of the awaited reply in: while a short
+  // reply or much of a long one is still to come, until the rest should have crossed the line
+  // (the port is told, so it need not wake for each byte), then a grace for a reply that ended
+  // early.
   int64_t restWatchMs(size_t received);
   // Notes when the first `received` bytes of the awaited reply were taken.
   void noteReplyBegan(size_t received);
