@@ -130,10 +130,10 @@ void HandControlLink::discardInput() {
 bool HandControlLink::ReadResponse(int timeoutMs, std::string& reply) {
   const int64_t waitStart = m_host.tickCount();
   reply.clear();
-  m_host.processEvents();
-  // Nothing arrives on a closed or lost port; waiting out the time-out would only stall the caller.
   m_replyBeganAt = -1;
   m_replyRested = false;
+  m_host.processEvents();
+  // Nothing arrives on a closed or lost port; waiting out the time-out would only stall the caller.
   while (m_port.isOpen() && !m_port.linkLost()) {
     if (takeReply(reply)) {
       learnLinePace(reply.size() + 1);

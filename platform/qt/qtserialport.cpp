@@ -7,7 +7,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QPointer>
 #include <QSerialPortInfo>
 #include <algorithm>
 #include <cerrno>
@@ -206,10 +205,9 @@ int QtSerialPort::read(uint8_t* data, int maxBytes) {
   // Qt's notifier took in all the driver had a moment ago; the driver is asked only when Qt
   // holds nothing.
   if (got == 0 && !m_lost) {
-    const ssize_t direct =
-        ::read(static_cast<int>(m_port.handle()), data + got, static_cast<size_t>(maxBytes - got));
+    const ssize_t direct = ::read(static_cast<int>(m_port.handle()), data, static_cast<size_t>(maxBytes));
     if (direct > 0) {
-      got += direct;
+      got = direct;
     } else if (direct < 0 && errno != EAGAIN && errno != EINTR) {
       lookAtLine();
     }
@@ -261,6 +259,9 @@ bool QtSerialPort::waitReadable(int ms) {
   // With a longer reply on its way the driver wakes it once that much is in, not for each byte.
   // The setting stays until a wait wants another: reads take what is there either way.
   setReadableAfter(expected);
+  // A wait from within a rest (an event handler that talks to the hand control) needs Qt's
+  // notifier awake to hear its reply.
+  if (m_restingReader) m_restingReader->setEnabled(true);
   if (!m_replyWait->running()) {
     m_replyWait->run(ms);
   } else {
@@ -291,13 +292,16 @@ void QtSerialPort::setReadableAfter(int bytes) {
 void QtSerialPort::rest(int ms) {
   // Qt's notifier would wake the event loop for every byte that arrives; it is put to sleep for
   // the rest and woken after it, when it takes in at once what came meanwhile.
-  const QPointer<QSocketNotifier> reader = qtReader();
-  const bool watching = reader && reader->isEnabled();
-  if (watching) reader->setEnabled(false);
+  QSocketNotifier* reader = qtReader();
+  if (reader && reader->isEnabled()) {
+    m_restingReader = reader;
+    reader->setEnabled(false);
+  }
   EventWait wait;
   wakeOnTrouble(wait);
   wait.run(ms);
-  if (watching && reader) reader->setEnabled(true);
+  if (m_restingReader) m_restingReader->setEnabled(true);
+  m_restingReader = nullptr;
 }
 
 QSocketNotifier* QtSerialPort::qtReader() {

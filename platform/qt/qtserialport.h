@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QSerialPort>
 #include <QSocketNotifier>
 #include <memory>
@@ -59,6 +60,8 @@ class QtSerialPort : public SerialPort {
   // The reply wait, made once: connecting its signals for every reply cost more than the wait
   // itself on a fast line.
   std::unique_ptr<EventWait> m_replyWait;
+  // Qt's notifier while a rest has put it to sleep (gone with the port if it closes meanwhile).
+  QPointer<QSocketNotifier> m_restingReader;
   std::string m_devicePath;
   int m_baud = 19200;
   QSerialPort::Parity m_parity = QSerialPort::NoParity;

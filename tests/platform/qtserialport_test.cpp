@@ -71,6 +71,27 @@ TEST_F(RealTerminal, AWaitFromWithinAWaitLeavesTheOuterWaitItsDeadline) {
   EXPECT_GE(clock.elapsed(), 300) << "the outer wait ended with the inner one";
 }
 
+TEST_F(RealTerminal, AnExchangeFromWithinARestHearsItsReply) {
+  ASSERT_TRUE(hcsim.start());
+  QtSerialPort port;
+  port.setPortName(hcsim.port());
+  ASSERT_TRUE(port.open());
+  // A click handled while the port rests, that pings the hand control in turn.
+  bool answered = false;
+  qint64 innerMs = -1;
+  QTimer::singleShot(20, [&] {
+    QElapsedTimer clock;
+    clock.start();
+    const std::string ping = "@@100XXXXXX";
+    port.write(reinterpret_cast<const uint8_t*>(ping.data()), static_cast<int>(ping.size()));
+    answered = port.waitReadable(2000);
+    innerMs = clock.elapsed();
+  });
+  port.rest(300);
+  EXPECT_TRUE(answered);
+  EXPECT_LT(innerMs, 1000) << "the reply was heard only when the inner wait ran out";
+}
+
 TEST_F(RealTerminal, LinkedTerminalExistsAndIsListed) {
   ASSERT_TRUE(hcsim.start());
   fs::create_symlink("/dev/null", hcsim.path("ports/COM2"));
