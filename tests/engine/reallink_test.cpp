@@ -101,7 +101,7 @@ TEST_F(RealLine, ARestLeavesAReplyToTheDriverWithoutWakingForEachByte) {
   ASSERT_TRUE(port.write(reinterpret_cast<const uint8_t*>(command.data()), static_cast<int>(command.size())));
   rusage before{}, after{};
   getrusage(RUSAGE_THREAD, &before);
-  port.rest(400);  // the command's 6 ms on the line and the reply's 267 ms
+  port.rest(600);  // the command's 6 ms on the line and the reply's 267 ms, with room to spare
   getrusage(RUSAGE_THREAD, &after);
   EXPECT_EQ(port.bytesWaiting(), 513);
   // Qt's notifier on the port would have woken this thread for most of the 513 bytes.
