@@ -1,6 +1,7 @@
 // The whole job at the line, side by side with a tight reference client (bench/referenceclient.h)
 // on the same simulator in the same run: a full 1 MB image programmed at 19 200 baud (erase,
-// runs, block-sum comparison), a full read-back of it at 19 200 baud, and the read-back
+// runs, block-sum comparison), the block-sum comparison again on its own (a minute, where the
+// whole job takes a quarter of an hour), a full read-back at 19 200 baud, and the read-back
 // unpaced. For each job and phase it prints the time, processor share, wake-ups per second and,
 // for the program, the largest gap between two event-processing passes (how long a click could
 // have waited); for each job the ratio to the wire-time bound (every byte both ways at the line
@@ -8,7 +9,7 @@
 // Targets: at most 0.5 % of a core in every phase; a ratio to the bound no worse than the
 // reference's + 0.002; unpaced, at most 1.2 x the reference's time; no gap over 50 ms.
 //
-//   bench_line_bench [--banks N] [--skip-program] [--skip-read] [--skip-unpaced]
+//   bench_line_bench [--banks N] [--skip-program] [--skip-verify] [--skip-read] [--skip-unpaced]
 // --banks: program only the first N of the 8 banks (default 8); the paced jobs take about 45
 // minutes in all.
 #include <QCoreApplication>
@@ -28,6 +29,7 @@
 #include "engine/programming.h"
 #include "engine/programstate.h"
 #include "engine/readback.h"
+#include "engine/verification.h"
 #include "platform/qt/qthost.h"
 #include "platform/qt/qtserialport.h"
 #include "support/hcsimprocess.h"
@@ -72,7 +74,8 @@ long loggedWireBytes(const HcsimProcess& hcsim) {
   return bytes;
 }
 
-// The program's own job, as the wizard and pylorn-cli run it: `what` is "program" or "read".
+// The program's own job, as the wizard and pylorn-cli run it: `what` is "program", "verify" (the
+// block sums) or "read".
 Job programJob(const std::string& what, const std::string& port, const std::vector<uint8_t>& bytes) {
   QtSerialPort serial;
   QtHost host;
@@ -91,6 +94,9 @@ Job programJob(const std::string& what, const std::string& port, const std::vect
   if (what == "program") {
     state.flags.gProgramming = true;
     job.ok = ProgramHC(state.flashJob(), view) && prompter.shown == 0 && state.lastVerification.completed();
+  } else if (what == "verify") {
+    job.ok =
+        FastVerifyHC(state.flashJob(), view) && prompter.shown == 0 && state.lastVerification.completed();
   } else {
     std::vector<uint8_t> image;
     state.flags.gVerifying = true;
@@ -110,6 +116,9 @@ Job referenceJob(const std::string& what, const std::string& port, const std::ve
   Job job;
   if (what == "program") {
     job.ok = client.program(bytes, programmedBlocks(bytes), [&](const char* phase) { meter.mark(phase); });
+  } else if (what == "verify") {
+    meter.mark("fast verify");
+    job.ok = client.compareSums(bytes, kBlocks);
   } else {
     meter.mark("read-back");
     job.ok = client.readAll(kBlocks);
@@ -178,19 +187,22 @@ std::vector<uint8_t> fullImage() {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
-  bool programming = true, reading = true, unpaced = true;
+  bool programming = true, verifying = true, reading = true, unpaced = true;
   int banks = 8;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--banks") && i + 1 < argc) {
       banks = std::clamp(std::atoi(argv[++i]), 1, 8);
     } else if (!std::strcmp(argv[i], "--skip-program")) {
       programming = false;
+    } else if (!std::strcmp(argv[i], "--skip-verify")) {
+      verifying = false;
     } else if (!std::strcmp(argv[i], "--skip-read")) {
       reading = false;
     } else if (!std::strcmp(argv[i], "--skip-unpaced")) {
       unpaced = false;
     } else {
-      std::fprintf(stderr, "usage: %s [--banks N] [--skip-program] [--skip-read] [--skip-unpaced]\n",
+      std::fprintf(stderr,
+                   "usage: %s [--banks N] [--skip-program] [--skip-verify] [--skip-read] [--skip-unpaced]\n",
                    argv[0]);
       return 2;
     }
@@ -217,6 +229,16 @@ int main(int argc, char** argv) {
     printJob("program", program, erase);
     printJob("reference", reference, erase);
     printVerdict(program, reference, erase);
+  }
+  if (verifying) {
+    // The comparison that ends programming, on its own against a hand control that holds the
+    // image: its 3-byte replies are the exchanges where waking costs most.
+    Job program, reference;
+    runBoth("verify", {"--baud", "19200", "--image", imageFile}, bytes, program, reference);
+    std::printf("block sums of a full image compared, 19 200 baud\n");
+    printJob("program", program, 0);
+    printJob("reference", reference, 0);
+    printVerdict(program, reference, 0);
   }
   if (reading) {
     Job program, reference;

@@ -60,6 +60,12 @@ class ReferenceClient {
       }
     }
     mark("fast verify");
+    return compareSums(image, blocks);
+  }
+
+  // Compares the block sums of the first `blocks` programmed blocks of `image` with the hand
+  // control's.
+  bool compareSums(const std::vector<uint8_t>& image, int blocks) {
     return eachBlock(blocks, [&](int bank, int block) {
       if (!exchange("@@8" + HexPad(offset(block), 4) + "01XX", 2, 5000)) return false;
       const uint8_t* data = image.data() + bank * 0x20000 + block * 256;
