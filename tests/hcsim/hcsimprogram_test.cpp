@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "hcsimrunner.h"
 #include "tools/hcsim/sampleimage.h"
@@ -114,6 +116,19 @@ TEST(HcsimProgram, RejectsBadOptions) {
   EXPECT_NE(0, std::system((hcsim.program() + " --make-image " + hcsim.path("x.bin") + quiet).c_str()));
   std::ofstream(hcsim.path("short.bin")) << "not an image";
   EXPECT_NE(0, std::system((hcsim.program() + " --image " + hcsim.path("short.bin") + quiet).c_str()));
+}
+
+TEST(HcsimProgram, HelpIsAnAnswerNotAnError) {
+  HcsimRunner hcsim;
+  for (const char* flag : {" --help", " -h"}) {
+    FILE* out = ::popen((hcsim.program() + flag + " 2>/dev/null").c_str(), "r");
+    ASSERT_NE(nullptr, out);
+    std::string text;
+    char chunk[256];
+    while (std::fgets(chunk, sizeof chunk, out)) text += chunk;
+    EXPECT_EQ(0, ::pclose(out)) << flag;
+    EXPECT_EQ(0u, text.rfind("usage: hcsim", 0)) << flag << " printed: " << text;
+  }
 }
 
 TEST(SampleImage, SparseSignedAndRepeatable) {

@@ -240,6 +240,11 @@ void removeLink(const std::string& link, const std::string& target) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Asked for, the usage is an answer rather than an error.
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::cout << kUsage;
+    return 0;
+  }
   Options options;
   if (!parseOptions(argc, argv, options)) {
     std::cerr << kUsage;
