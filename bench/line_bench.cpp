@@ -174,6 +174,18 @@ void printVerdict(const Job& program, const Job& reference, double fixedSeconds)
       worstStall);
 }
 
+// Runs `what` with the program and the reference client, then prints both under `title` and
+// checks the targets.
+void runAndPrint(const std::string& what, const std::vector<std::string>& options,
+                 const std::vector<uint8_t>& bytes, const std::string& title, double fixedSeconds) {
+  Job program, reference;
+  runBoth(what, options, bytes, program, reference);
+  std::printf("%s\n", title.c_str());
+  printJob("program", program, fixedSeconds);
+  printJob("reference", reference, fixedSeconds);
+  printVerdict(program, reference, fixedSeconds);
+}
+
 std::vector<uint8_t> fullImage() {
   HcsimProcess maker("bench-line-image");
   const std::string file = maker.path("full.bin");
@@ -221,32 +233,19 @@ int main(int argc, char** argv) {
     // Banks left out are blank, so the program skips them as the reference does.
     std::vector<uint8_t> image = bytes;
     std::fill(image.begin() + banks * 0x20000, image.end(), 0xFF);
-    Job program, reference;
-    runBoth("program", {"--baud", "19200", "--erase-ms", std::to_string(kEraseMs)}, image, program,
-            reference);
-    const double erase = kEraseMs / 1000.0;
-    std::printf("image of %d banks programmed, 19 200 baud (erase %d ms)\n", banks, kEraseMs);
-    printJob("program", program, erase);
-    printJob("reference", reference, erase);
-    printVerdict(program, reference, erase);
+    runAndPrint("program", {"--baud", "19200", "--erase-ms", std::to_string(kEraseMs)}, image,
+                "image of " + std::to_string(banks) + " banks programmed, 19 200 baud (erase " +
+                    std::to_string(kEraseMs) + " ms)",
+                kEraseMs / 1000.0);
   }
   if (verifying) {
     // The comparison that ends programming, on its own against a hand control that holds the
     // image: its 3-byte replies are the exchanges where waking costs most.
-    Job program, reference;
-    runBoth("verify", {"--baud", "19200", "--image", imageFile}, bytes, program, reference);
-    std::printf("block sums of a full image compared, 19 200 baud\n");
-    printJob("program", program, 0);
-    printJob("reference", reference, 0);
-    printVerdict(program, reference, 0);
+    runAndPrint("verify", {"--baud", "19200", "--image", imageFile}, bytes,
+                "block sums of a full image compared, 19 200 baud", 0);
   }
   if (reading) {
-    Job program, reference;
-    runBoth("read", {"--baud", "19200", "--image", imageFile}, bytes, program, reference);
-    std::printf("full read-back, 19 200 baud\n");
-    printJob("program", program, 0);
-    printJob("reference", reference, 0);
-    printVerdict(program, reference, 0);
+    runAndPrint("read", {"--baud", "19200", "--image", imageFile}, bytes, "full read-back, 19 200 baud", 0);
   }
   if (unpaced) {
     // Under a second each, so a busy moment of the machine weighs: nine rounds, each pairing the
