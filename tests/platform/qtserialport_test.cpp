@@ -34,17 +34,22 @@ class RealTerminal : public ::testing::Test {
     return reply;
   }
 
+  // Starts hcsim and opens `port`, as configured so far, on its terminal.
+  bool openOnHcsim(QtSerialPort& port) {
+    if (!hcsim.start()) return false;
+    port.setPortName(hcsim.port());
+    return port.open();
+  }
+
   HcsimProcess hcsim{"qtserial"};
 };
 
 TEST_F(RealTerminal, PingsThroughTheLinkedName) {
-  ASSERT_TRUE(hcsim.start());
   QtSerialPort port;
   port.setSettings(LineSettings{});
   port.setSoftwareFlowControl(true);
   port.setBufferSizes(4096, 4096);
-  port.setPortName(hcsim.port());
-  ASSERT_TRUE(port.open());
+  ASSERT_TRUE(openOnHcsim(port));
   EXPECT_EQ(exchange(port, "@@100XXXXXX"), "#");
   EXPECT_EQ(port.bytesToWrite(), 0);
   port.close();
@@ -54,10 +59,8 @@ TEST_F(RealTerminal, PingsThroughTheLinkedName) {
 }
 
 TEST_F(RealTerminal, AWaitFromWithinAWaitLeavesTheOuterWaitItsDeadline) {
-  ASSERT_TRUE(hcsim.start());
   QtSerialPort port;
-  port.setPortName(hcsim.port());
-  ASSERT_TRUE(port.open());
+  ASSERT_TRUE(openOnHcsim(port));
   // A click handled during the wait that talks to the silent line in turn.
   bool innerRan = false;
   QTimer::singleShot(20, [&] {
@@ -72,10 +75,8 @@ TEST_F(RealTerminal, AWaitFromWithinAWaitLeavesTheOuterWaitItsDeadline) {
 }
 
 TEST_F(RealTerminal, AnExchangeFromWithinARestHearsItsReply) {
-  ASSERT_TRUE(hcsim.start());
   QtSerialPort port;
-  port.setPortName(hcsim.port());
-  ASSERT_TRUE(port.open());
+  ASSERT_TRUE(openOnHcsim(port));
   // A click handled while the port rests, that pings the hand control in turn.
   bool answered = false;
   qint64 innerMs = -1;
