@@ -1,11 +1,12 @@
 // The whole job at the line, side by side with a tight reference client (bench/referenceclient.h)
 // on the same simulator in the same run: a full 1 MB image programmed at 19 200 baud (erase,
 // runs, block-sum comparison), the block-sum comparison again on its own (a minute, where the
-// whole job takes a quarter of an hour), a full read-back at 19 200 baud, and the read-back
-// unpaced. For each job and phase it prints the time, processor share, wake-ups per second and,
-// for the program, the largest gap between two event-processing passes (how long a click could
-// have waited); for each job the ratio to the wire-time bound (every byte both ways at the line
-// rate, plus the simulator's erase time).
+// whole job takes a quarter of an hour; beside it, as a floor, the least any client spends on
+// those exchanges on this machine), a full read-back at 19 200 baud, and the read-back unpaced.
+// For each job and phase it prints the time, processor share, wake-ups per second and, for the
+// program, the largest gap between two event-processing passes (how long a click could have
+// waited); for each job the ratio to the wire-time bound (every byte both ways at the line rate,
+// plus the simulator's erase time).
 // Targets: at most 0.5 % of a core in every phase; a ratio to the bound no worse than the
 // reference's + 0.002; unpaced, at most 1.2 x the reference's time; no gap over 50 ms.
 //
@@ -116,7 +117,8 @@ Job referenceJob(const std::string& what, const std::string& port, const std::ve
   Job job;
   if (what == "program") {
     job.ok = client.program(bytes, programmedBlocks(bytes), [&](const char* phase) { meter.mark(phase); });
-  } else if (what == "verify") {
+  } else if (what == "verify" || what == "floor") {
+    if (what == "floor") client.gatherWholeReplies();
     meter.mark("fast verify");
     job.ok = client.compareSums(bytes, kBlocks);
   } else {
@@ -129,17 +131,24 @@ Job referenceJob(const std::string& what, const std::string& port, const std::ve
   return job;
 }
 
+// Runs `job(port)` on a fresh hcsim started with `options`, with the wire bytes it logged.
+template <typename JobOnPort>
+Job onFreshHcsim(const std::string& name, const std::vector<std::string>& options, JobOnPort job) {
+  HcsimProcess hcsim(name);
+  Job done;
+  if (hcsim.start(options)) done = job(hcsim.port());
+  hcsim.stop();
+  done.wireBytes = loggedWireBytes(hcsim);
+  return done;
+}
+
 // Runs `what` with the program and then the reference client, each on a fresh hcsim.
 void runBoth(const std::string& what, const std::vector<std::string>& options,
              const std::vector<uint8_t>& bytes, Job& program, Job& reference) {
-  HcsimProcess first("bench-line-program");
-  if (first.start(options)) program = programJob(what, first.port(), bytes);
-  first.stop();
-  program.wireBytes = loggedWireBytes(first);
-  HcsimProcess second("bench-line-reference");
-  if (second.start(options)) reference = referenceJob(what, second.port(), bytes);
-  second.stop();
-  reference.wireBytes = loggedWireBytes(second);
+  program = onFreshHcsim("bench-line-program", options,
+                         [&](const std::string& port) { return programJob(what, port, bytes); });
+  reference = onFreshHcsim("bench-line-reference", options,
+                           [&](const std::string& port) { return referenceJob(what, port, bytes); });
 }
 
 // The wire-time bound of a job: the bytes hcsim logged at the line rate, plus `fixedSeconds`
@@ -241,8 +250,14 @@ int main(int argc, char** argv) {
   if (verifying) {
     // The comparison that ends programming, on its own against a hand control that holds the
     // image: its 3-byte replies are the exchanges where waking costs most.
-    runAndPrint("verify", {"--baud", "19200", "--image", imageFile}, bytes,
-                "block sums of a full image compared, 19 200 baud", 0);
+    const std::vector<std::string> options{"--baud", "19200", "--image", imageFile};
+    runAndPrint("verify", options, bytes, "block sums of a full image compared, 19 200 baud", 0);
+    const Job floor = onFreshHcsim("bench-line-floor", options, [&](const std::string& port) {
+      return referenceJob("floor", port, bytes);
+    });
+    std::printf(
+        "  floor: a client that only sends each command and takes its reply whole from the terminal\n");
+    printJob("floor", floor, 0);
   }
   if (reading) {
     runAndPrint("read", {"--baud", "19200", "--image", imageFile}, bytes, "full read-back, 19 200 baud", 0);

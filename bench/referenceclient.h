@@ -75,6 +75,11 @@ class ReferenceClient {
     });
   }
 
+  // From now on the terminal holds each reply until all of it is in (its VMIN at the reply's
+  // length) before it wakes the client, and one wait and one read take it: the least any client
+  // can spend on an exchange with this terminal, whatever it does around it.
+  void gatherWholeReplies() { m_gather = true; }
+
   // Reads the first `blocks` programmed blocks back, one "@@6" per block.
   bool readAll(int blocks) {
     return eachBlock(blocks, [&](int, int block) {
@@ -115,7 +120,17 @@ class ReferenceClient {
   }
 
   bool exchange(const std::string& command, size_t replyLength, int timeoutMs) {
+    if (m_gather) wakeAfter(replyLength + 1);
     return writeAll(command.data(), command.size()) && awaitReply(replyLength, timeoutMs);
+  }
+
+  // The terminal's VMIN counts at most 255.
+  void wakeAfter(size_t bytes) {
+    const auto minimum = static_cast<cc_t>(std::min<size_t>(bytes, 255));
+    termios tio{};
+    if (minimum == m_minimum || ::tcgetattr(m_fd, &tio) != 0) return;
+    tio.c_cc[VMIN] = minimum;
+    if (::tcsetattr(m_fd, TCSANOW, &tio) == 0) m_minimum = minimum;
   }
 
   bool writeAll(const void* data, size_t size) {
@@ -142,6 +157,8 @@ class ReferenceClient {
   }
 
   int m_fd = -1;
+  bool m_gather = false;
+  cc_t m_minimum = 1;  // as cfmakeraw() leaves it
   char m_buffer[4096];
   std::string m_reply;
 };
