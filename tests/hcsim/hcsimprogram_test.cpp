@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "hcsimrunner.h"
+#include "support/childprocess.h"
 #include "tools/hcsim/sampleimage.h"
 
 namespace {
@@ -120,13 +122,14 @@ TEST(HcsimProgram, RejectsBadOptions) {
 
 TEST(HcsimProgram, HelpIsAnAnswerNotAnError) {
   HcsimRunner hcsim;
-  for (const char* flag : {" --help", " -h"}) {
-    FILE* out = ::popen((hcsim.program() + flag + " 2>/dev/null").c_str(), "r");
-    ASSERT_NE(nullptr, out);
-    std::string text;
-    char chunk[256];
-    while (std::fgets(chunk, sizeof chunk, out)) text += chunk;
-    EXPECT_EQ(0, ::pclose(out)) << flag;
+  for (const char* flag : {"--help", "-h"}) {
+    // Standard output only: the usage asked for is no error message.
+    const std::string output = hcsim.path(std::string("usage") + flag);
+    ChildProcess child;
+    ASSERT_TRUE(child.start({hcsim.program(), flag}, output));
+    EXPECT_EQ(0, child.wait()) << flag;
+    const std::vector<uint8_t> bytes = HcsimProcess::readFile(output);
+    const std::string text(bytes.begin(), bytes.end());
     EXPECT_EQ(0u, text.rfind("usage: hcsim", 0)) << flag << " printed: " << text;
   }
 }
