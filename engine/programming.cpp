@@ -148,7 +148,10 @@ WriteEnd programHandControl(FlashJob job, ProgressView& view) {
   flags.gVerifying = true;
   flags.gCancelVerify = false;
   // A stopped comparison has shown its own message; the flash has been written all the same.
-  if (verifyBlocks(job, view, VerifyStrength::Fast) == VerifyEnd::Completed) {
+  // Only a comparison that found every block the same is complete: differences passed over
+  // leave a hand control that must be programmed again.
+  if (verifyBlocks(job, view, VerifyStrength::Fast) == VerifyEnd::Completed &&
+      job.report.differingBlocks.empty()) {
     ShowProgress(kCompleteCaption, static_cast<uint32_t>(job.progress.gProgressTotal), job.progress, view,
                  job.link.host());
   }

@@ -204,6 +204,18 @@ TEST_F(Programming, CancelAfterTheLastCheckIsDroppedAndTheVerifyPhaseCanBeStoppe
   EXPECT_TRUE(flashMatchesProgrammedBlocks());
 }
 
+// A difference passed over in the verify phase leaves firmware that must be programmed again:
+// the progress never reads "Complete".
+TEST_F(Programming, DifferencePassedOverIsNoCompletion) {
+  fill(0, 0, 3);
+  sim.flipOnWrite(0x100);
+  prompter.answer(PromptAnswer::Yes);  // "Continue?"
+  EXPECT_TRUE(Program()) << "the flash has been written";
+  EXPECT_EQ(state.lastVerification.differingBlocks, std::vector<uint32_t>{0x100});
+  EXPECT_TRUE(state.lastVerification.completed());
+  for (const std::string& text : view.texts) EXPECT_EQ(text.find("Complete"), std::string::npos) << text;
+}
+
 TEST_F(Programming, StoppedVerifyPhaseReturnsTrueAndTheNextRunVerifiesAgain) {
   fill(0, 0, 3);
   after("@@8000001XX", [this] { state.flags.gCancelVerify = true; });
