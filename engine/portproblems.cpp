@@ -40,12 +40,16 @@ std::string grabberAdvice(const std::vector<DeviceHolder>& holders) {
   return advice;
 }
 
+std::string closeThem(const std::vector<DeviceHolder>& holders) {
+  return holders.size() == 1 ? "Close that program and try again." : "Close those programs and try again.";
+}
+
 std::string busyAdvice(const std::string& port, const std::string& device) {
   const std::vector<DeviceHolder> holders = processesUsing(device);
   if (holders.empty())
     return portAndDevice(port, device) + " is in use by another program. Close it and try again.";
-  return portAndDevice(port, device) + " is in use by " + holderList(holders) +
-         ". Close that program and try again." + grabberAdvice(holders);
+  return portAndDevice(port, device) + " is in use by " + holderList(holders) + ". " + closeThem(holders) +
+         grabberAdvice(holders);
 }
 
 std::string permissionAdvice(const std::string& port, const std::string& device) {
@@ -85,12 +89,10 @@ std::string openFailureAdvice(const std::string& port, const std::string& device
 }
 
 std::string silenceAdvice(const std::string& device) {
+  // Any program that reads the port may take the hand control's replies before we see them.
   const std::vector<DeviceHolder> holders = processesUsing(device);
-  const std::string advice = grabberAdvice(holders);
-  if (advice.empty()) return {};
-  std::vector<DeviceHolder> grabbers;
-  for (const DeviceHolder& holder : holders)
-    if (holder.name == "ModemManager" || holder.name.rfind("brltty", 0) == 0) grabbers.push_back(holder);
-  return "The hand control may not have heard us: " + holderList(grabbers) + " also has " + device +
-         " open." + advice;
+  if (holders.empty()) return {};
+  return "The hand control may not have heard us: " + holderList(holders) +
+         (holders.size() == 1 ? " also has " : " also have ") + device + " open. " + closeThem(holders) +
+         grabberAdvice(holders);
 }

@@ -12,7 +12,7 @@
 // ("" when it maps to none), `error` what the open reported. Lines end in CR LF.
 std::string openFailureAdvice(const std::string& port, const std::string& device, SerialOpenError error);
 
-// Services that are known to take hold of USB serial adapters (a modem manager probing them, a
-// braille display driver claiming them) and have `device` open now, with how to stop them; ""
-// when none has.
+// The programs that have `device` open now besides us (a terminal program, a modem manager
+// probing it, a braille display driver claiming it), each by name and process number, with how
+// to stop the well-known ones; "" when none has.
 std::string silenceAdvice(const std::string& device);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,17 +11,45 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The pseudo-terminal number of `device` (/dev/pts/N), or -1 for any other device.
+int ptyIndex(const std::string& device, const struct stat& target) {
+  const unsigned ptyMajorFirst = 136, ptyMajorLast = 143;
+  if (major(target.st_rdev) < ptyMajorFirst || major(target.st_rdev) > ptyMajorLast) return -1;
+  const size_t slash = device.rfind('/');
+  const std::string number = device.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stoi(number);
+}
+
+// True when `process` holds the master side of pseudo-terminal `index`: it is the far end of
+// the line (a simulator, a terminal emulator), not a program that competes for our replies.
+bool holdsPtyMaster(const fs::path& process, int index) {
+  std::error_code unreadable;
+  const std::string wanted = "tty-index:\t" + std::to_string(index);
+  for (const fs::directory_entry& info : fs::directory_iterator(process / "fdinfo", unreadable)) {
+    std::ifstream lines(info.path());
+    for (std::string line; std::getline(lines, line);)
+      if (line == wanted) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::vector<DeviceHolder> processesUsing(const std::string& device) {
   std::vector<DeviceHolder> holders;
   struct stat target {};
   if (::stat(device.c_str(), &target) != 0 || !S_ISCHR(target.st_mode)) return holders;
   const int self = static_cast<int>(::getpid());
   std::error_code error;
+  const int pty = ptyIndex(fs::canonical(device, error).string(), target);
   for (const fs::directory_entry& process : fs::directory_iterator("/proc", error)) {
     const std::string pidText = process.path().filename().string();
     if (pidText.find_first_not_of("0123456789") != std::string::npos) continue;
     const int pid = std::stoi(pidText);
-    if (pid == self) continue;
+    if (pid == self || (pty >= 0 && holdsPtyMaster(process.path(), pty))) continue;
     std::error_code unreadable;
     for (const fs::directory_entry& fd : fs::directory_iterator(process.path() / "fd", unreadable)) {
       struct stat opened {};

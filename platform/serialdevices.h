@@ -12,7 +12,8 @@ struct DeviceHolder {
 };
 
 // The other processes that have `device` (or the device it links to) open, found through
-// /proc; none when there are none or they cannot be seen.
+// /proc; none when there are none or they cannot be seen. On a pseudo-terminal, the process
+// that holds its master side is the line's far end and not counted.
 std::vector<DeviceHolder> processesUsing(const std::string& device);
 
 // The group that owns `device` ("dialout"); "" when it cannot be told.

@@ -29,6 +29,10 @@ class SerialDevices : public ::testing::Test {
   void SetUp() override {
     char name[256] = {};
     ASSERT_EQ(openpty(&m_master, &m_slave, name, nullptr, nullptr), 0);
+    // The holders started below must not inherit the master side: its holder is the line's far
+    // end, which is not counted.
+    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
     device = name;
   }
   void TearDown() override {
@@ -117,12 +121,33 @@ TEST_F(SerialDevices, APortInUseNamesTheProgramThatHoldsIt) {
       << silent;
 }
 
-TEST_F(SerialDevices, BrlttyIsNamedAndAnOrdinaryHolderIsNoCauseForSilence) {
+TEST_F(SerialDevices, BrlttyIsNamedAndSoIsAnyOtherHolderOfASilentPort) {
   holdTheDeviceAs("brltty");
   EXPECT_NE(silenceAdvice(device).find("sudo apt remove brltty"), std::string::npos);
   holder.stop();
+  EXPECT_EQ(silenceAdvice(device), "") << "nobody else has it open";
+  // A terminal program reading the port takes the hand control's replies as well as a service.
   holdTheDeviceAs("terminal");
-  EXPECT_EQ(silenceAdvice(device), "") << "only services known to grab adapters are named";
+  EXPECT_EQ(silenceAdvice(device), "The hand control may not have heard us: terminal (process " +
+                                       std::to_string(holder.pid()) + ") also has " + device +
+                                       " open. Close that program and try again.");
+}
+
+TEST_F(SerialDevices, TwoHoldersAreAskedToCloseInThePlural) {
+  holdTheDeviceAs("terminal");
+  ChildProcess second;
+  const std::string copy = folder.path("minicom");
+  fs::copy_file("/bin/sleep", copy, fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(second.start({"/bin/sh", "-c", "exec 3<>" + device + "; exec '" + copy + "' 30"}));
+  for (int waited = 0; waited < 3000 && processesUsing(device).size() < 2; waited += 10)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const std::string busy = openFailureAdvice("COM5", device, SerialOpenError::Busy);
+  EXPECT_NE(busy.find(" and "), std::string::npos) << busy;
+  EXPECT_NE(busy.find(". Close those programs and try again."), std::string::npos) << busy;
+  const std::string silent = silenceAdvice(device);
+  EXPECT_NE(silent.find(" also have " + device + " open. Close those programs and try again."),
+            std::string::npos)
+      << silent;
 }
 
 // Devices the fixed map does not cover get COM17 and up, remembered in the program's folder.
