@@ -88,6 +88,8 @@ void Step2::BeforePageHide(CWizard& wizard, int nextStep, bool& cancel) {
   } else if (!m_state.settings.gComPort.empty()) {
     CloseCommPort(m_state);
   }
+  // A refused step keeps the page shown, and the list goes on following the adapters.
+  if (cancel) m_hotPlug->start();
 }
 
 void Step2::leaveForward(CWizard& wizard, bool& cancel) {

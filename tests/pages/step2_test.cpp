@@ -208,6 +208,21 @@ TEST_F(PortPage, AdaptersPluggedInOrPulledOutShowWithoutLeavingThePage) {
   EXPECT_EQ(step2->cboComPort()->currentIndex(), 0) << "None, until it is plugged in again";
 }
 
+// A refused Next keeps the user on the page, where the list goes on following the adapters.
+TEST_F(PortPage, ListFollowsTheAdaptersAfterARefusedNext) {
+  sim.silence();
+  next();
+  choosePort("COM3");
+  next();
+  ASSERT_EQ(step(), 2);
+  ports.push_back({"COM17", "COM17  /dev/ttyAMA0"});
+  QElapsedTimer clock;
+  clock.start();
+  while (step2->cboComPort()->findData(QStringLiteral("COM17")) < 0 && clock.elapsed() < 3000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_GE(step2->cboComPort()->findData(QStringLiteral("COM17")), 0) << "plugged in after the refusal";
+}
+
 // The same with the real port listing: a pseudo-terminal linked as COM9 in the program's folder
 // while the page is shown, then the link removed.
 TEST_F(PortPage, ALinkedTerminalComesAndGoesWhileThePageIsShown) {
