@@ -35,6 +35,41 @@ std::string lastOperationOn(const std::string& folder, const std::string& csum) 
   return {};
 }
 
+std::vector<std::string> historyFields(const std::string& line) {
+  std::vector<std::string> fields;
+  for (size_t start = 0, end; start <= line.size(); start = end + 3) {
+    end = line.find(" | ", start);
+    if (end == std::string::npos) end = line.size();
+    fields.push_back(line.substr(start, end - start));
+  }
+  return fields;
+}
+
+std::string unfinishedProgramming(const std::string& folder, const std::string& csum) {
+  if (folder.empty() || csum.empty()) return {};
+  const std::string wanted = "CSUM " + upperCase(csum);
+  // Stopped before the block of the CSUM was written, a hand control reports blank flash and
+  // cannot tell its release: the last programming here is what left it so.
+  const bool blank = upperCase(csum) == "FFFF";
+  const std::vector<std::string> lines = historyLines(folder);
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    if (!blank && upperCase(*line).find(wanted) == std::string::npos) continue;
+    const std::vector<std::string> fields = historyFields(*line);
+    if (fields.size() < 5) continue;
+    const std::string& operation = fields[3];
+    const std::string& outcome = fields[4];
+    if (outcome == "Contents are Identical" || outcome == "Programming Complete") return {};
+    // A read or a comparison changes nothing on the hand control: look further back.
+    if (operation.rfind("program ", 0) != 0) continue;
+    const std::string at = fields[0].size() >= 16 ? fields[0].substr(11, 5) : fields[0];
+    if (outcome.find("differ") != std::string::npos)
+      return "Firmware incomplete: after the last programming at " + at + ", " + outcome +
+             ". Program it again.";
+    return "Firmware incomplete: the last programming stopped at " + at + ". Program it again.";
+  }
+  return {};
+}
+
 std::string durationText(int64_t milliseconds) {
   const int64_t seconds = (milliseconds + 500) / 1000;
   if (seconds < 60) return std::to_string(seconds) + " s";

@@ -29,5 +29,15 @@ std::vector<std::string> historyLines(const std::string& folder);
 // The last line whose hand control or file carries `csum` (letter case aside); "" when none.
 std::string lastOperationOn(const std::string& folder, const std::string& csum);
 
+// The fields of a history line, in the order of HistoryRecord.
+std::vector<std::string> historyFields(const std::string& line);
+
+// When the last programming of the hand control that reports `csum` (before or after it, or
+// "FFFF" for blank flash) did not finish: "Firmware
+// incomplete: the last programming stopped at 11:32. Program it again." (or, when it was written
+// but blocks differ, says so). "" when its last programming or an identical verification came
+// out whole, or nothing is known of it.
+std::string unfinishedProgramming(const std::string& folder, const std::string& csum);
+
 // "6 min 52 s", "12 s", "1 h 02 min".
 std::string durationText(int64_t milliseconds);

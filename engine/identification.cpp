@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/history.h"
 #include "engine/link.h"
 #include "platform/version.h"
 #include "settings/versiontable.h"
@@ -45,6 +46,7 @@ bool RefreshHCStatus(ProgramState& state) {
   HandControlIdentity& hc = state.hc;
   hc.setUnknown();
   if (state.settings.gComPort.empty() || !state.link) return false;
+  hc.asked = true;
   const std::optional<FirmwareRelease> release = QueryHCVersion(*state.link, state.versions);
   if (!release) return false;
   hc.answered = true;
@@ -85,6 +87,14 @@ std::string GetStatusText(const ProgramState& state) {
     const HandControlIdentity& hc = state.hc;
     line(kRule);
     line("Hand Control");
+    // Above the identity, which an interrupted programming run leaves looking like the new
+    // release: the CSUM's block is written first.
+    if (hc.asked && !hc.answered) {
+      line("No answer from the hand control.");
+    } else if (hc.answered) {
+      const std::string unfinished = unfinishedProgramming(state.folder, hc.gHCCsum);
+      if (!unfinished.empty()) line(unfinished);
+    }
     if (hc.gHCType != "Unknown") {
       line("Version: " + versionText(hc.gHCMajor, hc.gHCMinor));
       line("Type: " + hc.gHCType);

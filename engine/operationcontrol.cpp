@@ -16,20 +16,55 @@ bool OperationResult::stoppedByUser() const {
   return comparison.end == VerifyEnd::CancelledByButton || comparison.end == VerifyEnd::StoppedByUser;
 }
 
+bool OperationControl::portUsable() {
+  HandControlLink* link = m_state.link;
+  if (!link) return false;
+  if (link->reopenIfLost()) return true;
+  // Still unplugged: the port is the problem, not the hand control's mode.
+  link->prompter().ask(
+      "Error Opening COM Port\r\n\r\n" +
+          openFailureAdvice(m_state.settings.gComPort, link->devicePath(), link->lastOpenError()),
+      PromptIcon::Exclamation);
+  return false;
+}
+
 bool OperationControl::handControlAnswers() {
   HandControlLink* link = m_state.link;
   if (!link) return false;
-  if (!link->reopenIfLost()) {
-    // Still unplugged: the port is the problem, not the hand control's mode.
-    link->prompter().ask(
-        "Error Opening COM Port\r\n\r\n" +
-            openFailureAdvice(m_state.settings.gComPort, link->devicePath(), link->lastOpenError()),
-        PromptIcon::Exclamation);
+  bool reopened = !link->isOpen() || link->linkLost();
+  if (!portUsable()) return false;
+  bool answered = link->PingHC();
+  // An adapter pulled out and plugged back in since the last exchange shows only in this one:
+  // the port is opened once more and the ping repeated.
+  if (!answered && link->linkLost()) {
+    if (!portUsable()) return false;
+    reopened = true;
+    answered = link->PingHC();
+    if (!answered && link->linkLost()) {
+      link->prompter().ask(HandControlLink::kLinkLostMessage, PromptIcon::Exclamation);
+      return false;
+    }
+  }
+  if (!answered) {
+    link->showProgrammingModeInstructions();
     return false;
   }
-  if (link->PingHC()) return true;
-  link->showProgrammingModeInstructions();
-  return false;
+  // Another hand control may be on the port opened again: what follows must name this one.
+  if (reopened) RefreshHCStatus(m_state);
+  return true;
+}
+
+bool OperationControl::askStatus() {
+  HandControlIdentity& hc = m_state.hc;
+  if (!portUsable()) {
+    hc.setUnknown();
+    hc.asked = true;
+    return false;
+  }
+  if (RefreshHCStatus(m_state)) return true;
+  // As for the ping: once more on the port opened again after a replug.
+  if (!m_state.link->linkLost() || !portUsable()) return false;
+  return RefreshHCStatus(m_state);
 }
 
 OperationResult OperationControl::program(ProgressView& view) {

@@ -46,10 +46,13 @@ class OperationControl {
   explicit OperationControl(ProgramState& state) : m_state(state) {}
 
   // Pings the bootloader, first opening the port again when its line was lost (a replugged
-  // adapter; one still unplugged gets "Error Opening COM Port" with the cause). When the hand
-  // control is silent, shows the programming-mode instructions and returns false once they are
-  // closed.
+  // adapter; one still unplugged gets "Error Opening COM Port" with the cause), and once more
+  // when the ping itself finds the line lost. When the hand control is silent, shows the
+  // programming-mode instructions and returns false once they are closed.
   bool handControlAnswers();
+  // RefreshHCStatus with the same care for a lost line: the Refresh Status buttons. True when
+  // the hand control answered.
+  [[nodiscard]] bool askStatus();
 
   // ProgramHC with gProgramming set for its write phase. Every operation flag is clear after.
   OperationResult program(ProgressView& view);
@@ -69,6 +72,9 @@ class OperationControl {
   static std::string outcomeText(const OperationResult& result);
 
  private:
+  // The port is open, or was opened again after its line was lost; otherwise the user has been
+  // told why it will not open.
+  bool portUsable();
   // What the history needs from before the operation.
   void begin();
   OperationResult finish(OperationResult result);

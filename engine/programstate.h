@@ -21,6 +21,7 @@ struct HandControlIdentity {
   int16_t gHCMinor = 0;
   std::string gHCCsum;    // the CSUM last read from the hand control; kept when a query fails
   bool answered = false;  // the last status query got its reply (the release may be unknown)
+  bool asked = false;     // a status query was made since the port was chosen
 
   // Not identified: "Unknown", 0, 0 (the CSUM last read stays, so the user can quote it).
   void setUnknown() {

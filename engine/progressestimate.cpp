@@ -27,13 +27,26 @@ bool ProgressEstimate::update(const std::string& text, double fraction) {
     m_writing = m_flags.gProgramming;
     m_work = std::make_unique<WorkMap>(m_image, m_flags.gVerifying);
     m_meter.start(now, m_work->total());
+    m_phaseStartMs = now;
   }
   m_meter.add(now, m_work->bytesBefore(address));
   return newPhase;
 }
 
+std::optional<int64_t> ProgressEstimate::lineFloorSeconds() const {
+  // Every byte written crosses the line at its rate, whenever the driver took it: a driver that
+  // takes a whole run at once must not make the rest look short.
+  if (!m_writing || !m_work) return {};
+  const double elapsed = static_cast<double>(m_clock.tickCount() - m_phaseStartMs) / 1000.0;
+  const double left = static_cast<double>(m_work->total()) / kLineBytesPerSecond - elapsed;
+  if (left <= 0) return {};
+  return static_cast<int64_t>(std::ceil(left));
+}
+
 std::optional<int64_t> ProgressEstimate::remainingSeconds() const {
   std::optional<int64_t> left = m_meter.remainingSeconds();
+  if (const std::optional<int64_t> floor = lineFloorSeconds(); floor && (!left || *left < *floor))
+    left = floor;
   if (!left || !m_writing || !m_work) return left;
   const WorkMap comparison(m_image, true);
   const double blocks = static_cast<double>(comparison.total()) / 256.0;

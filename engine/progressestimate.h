@@ -27,14 +27,21 @@ class ProgressEstimate {
   std::optional<double> bytesPerSecond() const { return m_meter.bytesPerSecond(); }
   // Seconds left in the whole operation, once the speed is known: this phase at its measured
   // rate, and programming's comparison of block sums after its write phase at the line's rate.
+  // While writing, never less than the line still needs at 19 200 baud, counted on the clock,
+  // so the figure stays true while a run that the driver took at once is on the line.
   std::optional<int64_t> remainingSeconds() const;
 
  private:
+  // What the write phase still needs on the line at least, by the clock; none once it could be
+  // done.
+  std::optional<int64_t> lineFloorSeconds() const;
+
   const OperationFlags& m_flags;
   const FirmwareImage& m_image;
   Host& m_clock;
   std::string m_phase;  // the label text without its percentage
   bool m_writing = false;
+  int64_t m_phaseStartMs = 0;
   ProgressMeter m_meter;
   std::unique_ptr<WorkMap> m_work;
 };

@@ -16,7 +16,13 @@ PageProgressView::PageProgressView(QLabel& label, QProgressBar& bar, QLabel& rem
       m_remaining(remaining),
       m_wizard(wizard),
       m_state(state),
-      m_estimate(state.flags, state.FirmwareImage, clock) {}
+      m_estimate(state.flags, state.FirmwareImage, clock) {
+  // No progress point comes while a run is on the line (half a minute for a long one): the line
+  // under the bar follows the clock and a Cancel click meanwhile.
+  m_ticker.setInterval(kRefreshMs);
+  QObject::connect(&m_ticker, &QTimer::timeout, [this] { showRemaining(); });
+  m_ticker.start();
+}
 
 void PageProgressView::setProgressText(const std::string& text) {
   m_text = text;
@@ -36,6 +42,7 @@ void PageProgressView::stillWorking() {
 }
 
 void PageProgressView::showRemaining() {
+  if (m_text.empty() && !m_state.flags.gCancelProgram) return;  // nothing under way yet
   QString text;
   if (m_state.flags.gCancelProgram) {
     text = QString::fromLatin1(kStopping);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QTimer>
+
 #include "engine/progressestimate.h"
 #include "platform/progressview.h"
 
@@ -30,6 +32,8 @@ class PageProgressView : public ProgressView {
 
   // The bar's range: its value is the fraction in thousandths.
   static constexpr int kBarSteps = 1000;
+  // How often the line under the bar is brought up to date between progress points.
+  static constexpr int kRefreshMs = 500;
 
  private:
   void showRemaining();
@@ -41,4 +45,5 @@ class PageProgressView : public ProgressView {
   ProgramState& m_state;
   std::string m_text;
   ProgressEstimate m_estimate;
+  QTimer m_ticker;
 };

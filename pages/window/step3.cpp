@@ -8,6 +8,7 @@
 
 #include "engine/identification.h"
 #include "engine/link.h"
+#include "engine/operationcontrol.h"
 #include "engine/programstate.h"
 #include "firmwarefolder/firmwarefolder.h"
 #include "pages/firmwarelist.h"
@@ -99,7 +100,11 @@ void Step3::cmdRefresh_Click() {
   m_refreshButton->setEnabled(false);
   m_webUpdateButton->setEnabled(false);
   showText(m_status, kDeterminingStatus);
-  RefreshHCStatus(m_state);
+  if (m_state.link) {
+    static_cast<void>(OperationControl(m_state).askStatus());  // the report says what came of it
+  } else {
+    RefreshHCStatus(m_state);
+  }
   showStatus();
   m_webUpdateButton->setEnabled(true);
   m_refreshButton->setEnabled(true);
@@ -155,15 +160,12 @@ void Step3::BeforePageHide(CWizard& wizard, int nextStep, bool& cancel) {
     m_prompter.ask(firmwareLoadMessage(code), PromptIcon::Exclamation, PromptButtons::OK);
     return refuse(wizard, cancel);
   }
-  HandControlLink* link = m_state.link;
-  if (!link || !link->PingHC()) {
-    if (link) {
-      link->showProgrammingModeInstructions();
-    } else {
-      frmHCerror::showModal(this);
-    }
+  if (!m_state.link) {
+    frmHCerror::showModal(this);
     return refuse(wizard, cancel);
   }
+  // A replugged adapter is opened again; one still unplugged is named, not the programming mode.
+  if (!OperationControl(m_state).handControlAnswers()) return refuse(wizard, cancel);
   if (!LookupFileVersion(m_state.FirmwareImage, m_state.versions).known &&
       m_prompter.ask(kNotSupported, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes) {
     return refuse(wizard, cancel);

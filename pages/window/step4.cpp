@@ -35,12 +35,14 @@ Step4::Step4(IWizardController& controller, ProgramState& state)
   m_lblPacifier = makeWhiteLabel(this, twipsRect(120, 1980, 4332, 252));
   m_progressBar = new QProgressBar(this);
   m_progressBar->setGeometry(twipsRect(120, 2250, 4332, 210));
-  // Under the bar: the time left while an operation runs, then what the last one came to.
-  m_lblResult = makeWhiteLabel(this, twipsRect(120, 2475, 4332, 240));
+  // Under the bar, across the page: the time left while an operation runs, then what the last
+  // one came to, a whole sentence.
+  m_lblResult = makeWhiteLabel(this, twipsRect(120, 2475, 6732, 240));
+  m_lblResult->setWordWrap(true);
   m_progressBar->setRange(0, PageProgressView::kBarSteps);
   m_progressBar->setTextVisible(false);
   m_txtStatus = new QPlainTextEdit(this);
-  m_txtStatus->setGeometry(twipsRect(4680, 120, 2172, 2460));
+  m_txtStatus->setGeometry(twipsRect(4680, 120, 2172, 2280));
   m_txtStatus->setReadOnly(true);
   m_txtStatus->setLineWrapMode(QPlainTextEdit::NoWrap);
   resetProgress();
@@ -107,7 +109,7 @@ bool Step4::handControlAnswers() {
 void Step4::cmdRefresh_Click() {
   setBusy(true);
   showDeterminingStatus();
-  RefreshHCStatus(m_state);
+  static_cast<void>(OperationControl(m_state).askStatus());  // the report says what came of it
   setStatusText(statusReport());
   setBusy(false);
 }
@@ -171,7 +173,9 @@ bool Step4::backUpFirst() {
 
 void Step4::showResult(const OperationResult& result) {
   const std::string at = QTime::currentTime().toString(QStringLiteral("HH:mm")).toStdString();
+  m_lblResult->setFont(font());
   m_lblResult->setText(QString::fromStdString(resultLine(result, at)));
+  fitTextToLabel(m_lblResult);
 }
 
 std::string Step4::resultLine(const OperationResult& result, const std::string& at) {
@@ -194,11 +198,7 @@ std::string Step4::statusReport() const {
   const std::string last = lastOperationOn(m_state.folder, m_state.hc.gHCCsum);
   if (last.empty()) return report;
   report += "Last operation here:\r\n";
-  for (size_t start = 0, end; start <= last.size(); start = end + 3) {
-    end = last.find(" | ", start);
-    if (end == std::string::npos) end = last.size();
-    report += last.substr(start, end - start) + "\r\n";
-  }
+  for (const std::string& field : historyFields(last)) report += field + "\r\n";
   return report;
 }
 

@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "cli/console.h"
 #include "cliprocess.h"
 #include "engine/link.h"
 #include "pages/window/hcerror.h"
+#include "platform/serialdevices.h"
+#include "support/childprocess.h"
 #include "support/hcsimprocess.h"
 
 namespace {
@@ -56,7 +59,7 @@ TEST_F(CliOnHandControl, ProgramsASparseImageAndVerifiesIt) {
 
   EXPECT_EQ(run.exitCode, 0) << run.errors();
   EXPECT_EQ(run.errors(), "");
-  EXPECT_NE(run.output().find("Programming Hand Control : 0%\n"), std::string::npos);
+  EXPECT_NE(run.output().find("Programming Hand Control : 0%"), std::string::npos);
   EXPECT_NE(run.output().find("Programming Complete : 100%\n"), std::string::npos);
   EXPECT_NE(run.output().find("Hand Control\nVersion: 4.06\nType: GT\n"), std::string::npos) << run.output();
   EXPECT_NE(run.output().find("Programming Complete\n\nAfter exiting Pylorn, turn the scope power off"),
@@ -75,6 +78,17 @@ TEST_F(CliOnHandControl, ProgramsASparseImageAndVerifiesIt) {
           << "bank " << bank << " block " << block;
     }
   }
+}
+
+// A block that differs after programming is no completion, not even in the progress line.
+TEST_F(CliOnHandControl, ProgrammingWithADifferenceNeverSaysComplete) {
+  knowRelease();
+  ASSERT_TRUE(hcsim.start({"--erase-ms", "50", "--flip-on-write", "2000"}));
+  const CliRun run(inFolder({"program", image, "--port", "COM1"}));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.errors().find("Found Difference at Bank: 0, Block: 32"), std::string::npos) << run.errors();
+  EXPECT_NE(run.errors().find("1 block differs from the firmware file."), std::string::npos) << run.errors();
+  EXPECT_EQ(run.output().find("Complete"), std::string::npos) << run.output();
 }
 
 TEST_F(CliOnHandControl, StatusShowsTheHandControlReport) {
@@ -135,6 +149,28 @@ TEST_F(CliOnHandControl, SilentHandControlGetsTheProgrammingModeInstructions) {
   }
   const CliRun status(inFolder({"status", "--port", "COM1"}));
   EXPECT_EQ(status.exitCode, 3);
+  EXPECT_EQ(status.errors().find("also has"), std::string::npos) << "the simulator is the line's far end";
+}
+
+// Another program reading the port (`cat /dev/ttyUSB0 &`) is named with its process number.
+TEST_F(CliOnHandControl, ASilentPortNamesTheProgramThatAlsoReadsIt) {
+  ASSERT_TRUE(hcsim.start({"--silent"}));
+  ChildProcess reader;
+  ASSERT_TRUE(reader.start({"/bin/sh", "-c", "exec cat < " + hcsim.terminal() + " > /dev/null"}));
+  auto catReads = [&] {
+    for (const DeviceHolder& holder : processesUsing(hcsim.terminal()))
+      if (holder.name == "cat") return true;
+    return false;
+  };
+  for (int waited = 0; waited < 3000 && !catReads(); waited += 10)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const CliRun run(inFolder({"status", "--port", "COM1"}));
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_NE(run.errors().find("The hand control may not have heard us: cat (process " +
+                              std::to_string(reader.pid()) + ") also has "),
+            std::string::npos)
+      << run.errors();
+  EXPECT_NE(run.errors().find(Console::plainLines(frmHCerror::kText)), std::string::npos) << run.errors();
 }
 
 // The adapter is pulled out in the middle: one message naming the cause, no retry question, no

@@ -4,7 +4,9 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <filesystem>
 
 #include "engine/identification.h"
 #include "engine/link.h"
@@ -119,6 +121,60 @@ TEST_F(RealLinePages, FromThePortListToTheProgramPage) {
   hcsim.stop();
   EXPECT_EQ(hcsim.loggedCommands(),
             (std::vector<std::string>{"@@100XXXXXX", "@@3XXXXXXXX", "@@100XXXXXX", "@@100XXXXXX"}));
+}
+
+// The adapter pulled out and plugged back in (another hand control on it) while the firmware
+// page is shown: Refresh Status and Next open the port again and talk to the new hand control,
+// without the programming-mode instructions and without a trip back to the port page.
+TEST_F(RealLinePages, AReplugOnTheFirmwarePageOpensThePortAgain) {
+  state.versions.gVersions.push_back({"", "Alt-Az", "3C4D", 2, 10});
+  const std::string newImage = hcsim.makeImage("3C4D");
+  for (const char* button : {"Refresh Status", "Next"}) {
+    SCOPED_TRACE(button);
+    next();
+    step2->cboComPort()->setCurrentIndex(1);
+    next();
+    ASSERT_EQ(wizard().CurrentStep(), 3);
+
+    hcsim.stop();
+    ASSERT_TRUE(hcsim.start({"--image", newImage}));
+    if (std::string(button) == "Next") {
+      next();
+      EXPECT_EQ(wizard().CurrentStep(), 4);
+      back();
+    } else {
+      step3->cmdRefresh()->click();
+    }
+    const std::string status = step3->txtStatus()->toPlainText().toStdString();
+    EXPECT_NE(status.find("Hand Control\nVersion: 2.10\nType: Alt-Az"), std::string::npos) << status;
+    EXPECT_EQ(instructionsShown, 0);
+    EXPECT_TRUE(prompter.prompts().empty()) << prompter.texts().front();
+
+    back();
+    back();
+    hcsim.stop();
+    ASSERT_TRUE(hcsim.start({"--image", image}));
+  }
+}
+
+// Pulled out and not plugged back in: the port is named, never the programming mode.
+TEST_F(RealLinePages, AnUnpluggedAdapterIsNamedNotTheProgrammingMode) {
+  next();
+  step2->cboComPort()->setCurrentIndex(1);
+  next();
+  ASSERT_EQ(wizard().CurrentStep(), 3);
+  hcsim.stop();
+  // The name stays, its device has gone (without the link COM1 would mean /dev/ttyS0 here).
+  std::filesystem::create_symlink(hcsim.path("ttyUSB-gone"), hcsim.port());
+  step3->cmdRefresh()->click();
+  EXPECT_NE(step3->txtStatus()->toPlainText().toStdString().find("No answer from the hand control."),
+            std::string::npos);
+  next();
+  EXPECT_EQ(wizard().CurrentStep(), 3);
+  EXPECT_EQ(instructionsShown, 0);
+  ASSERT_EQ(prompter.prompts().size(), 2u);
+  for (const std::string& text : prompter.texts())
+    EXPECT_EQ(text.rfind("Error Opening COM Port\r\n\r\n", 0), 0u) << text;
 }
 
 }  // namespace

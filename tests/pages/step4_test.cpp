@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -498,6 +501,73 @@ TEST_F(ProgramPage, TheLineUnderTheBarTellsTimeLeftAPendingCancelAndTheResult) {
   EXPECT_EQ(result.rfind("Programmed and checked at ", 0), 0u) << result;
   expectIdle();
   EXPECT_EQ(line(), result) << "it stays readable";
+}
+
+// The CSUM's block goes first, so a hand control whose programming was stopped reports the new
+// release; the status report says above it that its firmware is incomplete.
+TEST_F(ProgramPage, AStoppedRunIsReportedAboveTheIdentityUntilProgrammedWhole) {
+  state.folder = folder.path().toStdString();
+  afterFirstRun([this] { terminate()->click(); });
+  prompter.answer(PromptAnswer::Yes);  // cancel
+  step4->cmdProgram()->click();
+  EXPECT_NE(status().find("Hand Control\nFirmware incomplete: the last programming stopped at "),
+            std::string::npos)
+      << status();
+  EXPECT_NE(status().find(". Program it again.\nVersion: "), std::string::npos) << status();
+
+  step4->cmdRefresh()->click();
+  EXPECT_NE(status().find("Firmware incomplete"), std::string::npos) << "the history remembers";
+
+  prompter.clear();
+  sim.onCommandDone({});
+  step4->cmdProgram()->click();
+  EXPECT_EQ(prompter.texts(), std::vector<std::string>{Step4::kProgrammingComplete});
+  EXPECT_EQ(status().find("Firmware incomplete"), std::string::npos) << status();
+}
+
+// The result line is read after the run: every word of it must be on the page.
+TEST_F(ProgramPage, TheResultLineIsShownWhole) {
+  auto shownWhole = [](const QLabel* label) {
+    const QRect room = label->contentsRect();
+    const QRect needed = QFontMetrics(label->font())
+                             .boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, label->text());
+    return label->parentWidget()->rect().contains(label->geometry()) && needed.width() <= room.width() &&
+           needed.height() <= room.height();
+  };
+  afterFirstRun([this] { terminate()->click(); });
+  prompter.answer(PromptAnswer::Yes);  // cancel
+  step4->cmdProgram()->click();
+  sim.onCommandDone({});
+  EXPECT_EQ(step4->lblResult()->text().toStdString().rfind("Stopped at ", 0), 0u);
+  EXPECT_TRUE(shownWhole(step4->lblResult())) << step4->lblResult()->text().toStdString();
+
+  sim.flipOnWrite(0x100);
+  sim.flipOnWrite(0x200);
+  prompter.answer(PromptAnswer::Yes);  // continue past the differences
+  prompter.answer(PromptAnswer::Yes);
+  step4->cmdProgram()->click();
+  EXPECT_NE(step4->lblResult()->text().toStdString().find("2 blocks differ: program it again."),
+            std::string::npos);
+  EXPECT_TRUE(shownWhole(step4->lblResult())) << step4->lblResult()->text().toStdString();
+  EXPECT_FALSE(step4->lblResult()->geometry().intersects(step4->txtStatus()->geometry()));
+}
+
+// While a run is on the line no progress point comes for half a minute: a Cancel click must
+// show at once what it will do, without waiting for the next one.
+TEST_F(ProgramPage, APendingCancelShowsWhileARunIsOnTheLine) {
+  QLabel label, remaining;
+  QProgressBar bar;
+  PageProgressView view(label, bar, remaining, wizard(), state, host);
+  state.flags.gProgramming = true;
+  view.setProgressText("Programming Hand Control : 37%");
+  view.setProgressFraction(0.37);
+  state.flags.gCancelProgram = true;  // clicked; the run's acknowledgement is still awaited
+  QElapsedTimer clock;
+  clock.start();
+  while (remaining.text() != QString::fromLatin1(PageProgressView::kStopping) && clock.elapsed() < 3000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_EQ(remaining.text().toStdString(), PageProgressView::kStopping);
+  state.flags = {};
 }
 
 TEST(ProgramPageResult, SaysWhatTheLastOperationCameTo) {
