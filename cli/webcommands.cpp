@@ -98,6 +98,8 @@ int runCatalogue(CliSession& session) {
   WebUpdateSession web(contextOf(session), view);
   const bool reached = web.loadFiles();
   printFiles(session.console, web.files());
+  for (const std::string& line : web.skippedLines())
+    session.console.info(WebUpdateSession::skippedLineText(line));
   return reached ? kExitSuccess : kExitNoServer;
 }
 

@@ -30,22 +30,24 @@ int32_t clampToInt32(int64_t value) {
 
 bool isControlCharacter(unsigned char c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-// A "$" line; false when it must be skipped.
-bool readProgramLine(std::string_view line, std::vector<ProgramFileEntry>& programFiles) {
+constexpr char kNotPlain[] = "not a plain file name";
+
+// A "$" line; why it must be skipped, or nullptr.
+const char* readProgramLine(std::string_view line, std::vector<ProgramFileEntry>& programFiles) {
   const std::vector<std::string> fields = splitAt(line, ",");
-  if (fields.size() < 3) return false;
+  if (fields.size() < 3) return "a program line needs a name, a version or date and a size";
   ProgramFileEntry entry;
   entry.Name = trimSpaces(std::string_view(fields[0]).substr(1));
-  if (!isPlainFileName(entry.Name)) return false;
+  if (!isPlainFileName(entry.Name)) return kNotPlain;
   entry.TempName = "$" + entry.Name;
   entry.Stamp = trimSpaces(fields[1]);
   entry.Size = clampToInt32(LeadingNumber(fields[2]));
   programFiles.push_back(std::move(entry));
-  return true;
+  return nullptr;
 }
 
-// An "@" line; false when it must be skipped.
-bool readFirmwareLine(std::string_view line, Catalogue& catalogue) {
+// An "@" line; why it must be skipped, or nullptr.
+const char* readFirmwareLine(std::string_view line, Catalogue& catalogue) {
   std::vector<std::string> fields = splitAt(line, ",");
   fields.resize(std::max<size_t>(fields.size(), 8));
   const std::string file(trimSpaces(std::string_view(fields[0]).substr(1)));
@@ -53,7 +55,7 @@ bool readFirmwareLine(std::string_view line, Catalogue& catalogue) {
   const bool offered = fields[3] == "A" || fields[3] == "a";
   // The name only matters where it reaches the disk: a release that is never downloaded is
   // known by its CSUM whatever its file is called.
-  if (offered && (file.size() < 4 || !isPlainFileName(file))) return false;
+  if (offered && (file.size() < 4 || !isPlainFileName(file))) return kNotPlain;
   VersionRow row;
   row.Flag = offered ? "A" : "I";
   row.TypeName = fields[4];
@@ -71,7 +73,7 @@ bool readFirmwareLine(std::string_view line, Catalogue& catalogue) {
     entry.Online = true;
     catalogue.webFiles.push_back(std::move(entry));
   }
-  return true;
+  return nullptr;
 }
 
 }  // namespace
@@ -94,10 +96,12 @@ Catalogue parseCatalogue(std::string_view text) {
   for (std::string_view raw : splitAt(text, "\n")) {
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
     const std::string_view line = trimSpaces(raw);
-    if (!line.empty() && line.front() == '$') {
-      skipping = !readProgramLine(line, catalogue.programFiles);
-    } else if (!line.empty() && line.front() == '@') {
-      skipping = !readFirmwareLine(line, catalogue);
+    const bool entryLine = !line.empty() && (line.front() == '$' || line.front() == '@');
+    if (entryLine) {
+      const char* why = line.front() == '$' ? readProgramLine(line, catalogue.programFiles)
+                                            : readFirmwareLine(line, catalogue);
+      skipping = why != nullptr;
+      if (skipping) catalogue.skipped.push_back(std::string(line) + " (" + why + ")");
     } else if (!skipping && !catalogue.webFiles.empty()) {
       catalogue.webFiles.back().Description.append(line).append("\r\n");
     }

@@ -41,6 +41,9 @@ struct Catalogue {
   std::vector<WebFileEntry> webFiles;
   std::vector<ProgramFileEntry> programFiles;
   std::vector<VersionRow> versions;
+  // The entry lines that were not used, each followed by why in brackets:
+  // "$Pylorn,1.2.0 (a program line needs a name, a version or date and a size)".
+  std::vector<std::string> skipped;
 };
 
 // True when `name` is a bare file name that is safe to put in a path, a URL and a quoted shell

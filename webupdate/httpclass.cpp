@@ -16,6 +16,9 @@ namespace {
 
 // Responses are taken in blocks of this size, and progress is reported per block.
 constexpr size_t kChunkSize = 1024;
+// While no chunk arrives, a text request still lets the interface breathe this often (libcurl
+// reports at least once a second).
+constexpr int64_t kQuietEventsMs = 100;
 
 const char kConnectionMessage[] =
     "Unable to connect to the Quorvin download site.\r\n"
@@ -56,6 +59,8 @@ struct HTTPClass::Transfer {
   std::string body;     // bytes handed on so far
   bool tooLarge = false;
   bool tooSlow = false;
+  bool stopped = false;          // the user closed the window that waits for it
+  int64_t eventsMs = 0;          // when pending events were last processed
   int64_t periodStartMs = 0;     // the stall period under way began then,
   int64_t periodStartBytes = 0;  // with this many bytes moved so far
 };
@@ -162,7 +167,10 @@ void HTTPClass::deliverChunk(Transfer& transfer, size_t length) {
   transfer.body.append(transfer.pending, 0, length);
   transfer.pending.erase(0, length);
   if (Progress) Progress(static_cast<int32_t>(std::min<size_t>(transfer.body.size(), INT32_MAX)));
-  if (transfer.text) m_host.processEvents();
+  if (transfer.text) {
+    transfer.eventsMs = steadyMilliseconds();
+    m_host.processEvents();
+  }
 }
 
 size_t HTTPClass::onWrite(char* data, size_t size, size_t count, void* userData) {
@@ -182,8 +190,19 @@ size_t HTTPClass::onWrite(char* data, size_t size, size_t count, void* userData)
 // server that sends a byte now and then does not restart the clock.
 int HTTPClass::onTransferInfo(void* userData, int64_t, int64_t dlnow, int64_t, int64_t ulnow) {
   auto* transfer = static_cast<Transfer*>(userData);
-  const HttpTimeouts& timeouts = transfer->client->m_timeouts;
+  HTTPClass& client = *transfer->client;
+  // A server that accepts and then says nothing sends no chunk: the window still repaints, and
+  // its Done or Cancel ends the request.
   const int64_t now = steadyMilliseconds();
+  if (transfer->text && now - transfer->eventsMs >= kQuietEventsMs) {
+    transfer->eventsMs = now;
+    client.m_host.processEvents();
+  }
+  if (client.m_stopRequested) {
+    transfer->stopped = true;
+    return 1;
+  }
+  const HttpTimeouts& timeouts = client.m_timeouts;
   if (now - transfer->periodStartMs < timeouts.stallMs) return 0;
   const int64_t moved = dlnow + ulnow;
   if (moved - transfer->periodStartBytes < timeouts.minimumBytesPerStall) {
@@ -252,13 +271,22 @@ HTTPClass::Outcome HTTPClass::perform(const std::string& File, std::string Metho
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
 
   transfer.client = this;
-  transfer.periodStartMs = steadyMilliseconds();
+  transfer.periodStartMs = transfer.eventsMs = steadyMilliseconds();
   m_lastProblem = HttpProblem::None;
+  m_stopRequested = false;
+  m_lastTooLarge = false;
   const CURLcode result = curl_easy_perform(curl);
   curl_slist_free_all(headers);
 
+  curl_off_t announced = -1;
+  curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+  m_lastBodySize =
+      announced >= 0 ? announced : static_cast<int64_t>(transfer.body.size() + transfer.pending.size());
+  if (transfer.stopped) return settle(Outcome::Incomplete, "the request was stopped");
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  // An error page longer than the file it stands for is no file that was too large.
+  m_lastTooLarge = transfer.tooLarge && status >= 200 && status < 300;
   // No status line means the server was never heard from: the send failed.
   if (status == 0) return settle(Outcome::FailedSend, "the server could not be reached");
   // What arrived before a break-off still counts for a text request and for the last report.

@@ -82,6 +82,15 @@ class HTTPClass {
   const std::string& LastFailure() const { return m_lastFailure; }
   // What the user must be told about the last request, beyond its being incomplete.
   HttpProblem LastProblem() const { return m_lastProblem; }
+  // The size of the last response's body: as its header announced it, or what arrived.
+  int64_t LastBodySize() const { return m_lastBodySize; }
+  // The last response was refused for passing the body limit.
+  bool LastTooLarge() const { return m_lastTooLarge; }
+
+  // Ends the request under way as soon as libcurl next reports (within a second), as an
+  // incomplete one that the user stopped; no problem to tell. For a window's Done or Cancel,
+  // run from the events the request processes.
+  void stop() { m_stopRequested = true; }
 
  private:
   struct Transfer;
@@ -109,6 +118,9 @@ class HTTPClass {
   Outcome m_lastOutcome = Outcome::NoRequest;
   std::string m_lastFailure;
   HttpProblem m_lastProblem = HttpProblem::None;
+  int64_t m_lastBodySize = 0;
+  bool m_lastTooLarge = false;
+  bool m_stopRequested = false;
 };
 
 // The program's message for `problem` ("" for none): the update site could not be reached, or

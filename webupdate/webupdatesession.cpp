@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "diag/tracefile.h"
 #include "firmwarefolder/firmwarefolder.h"
 #include "platform/files.h"
 #include "platform/host.h"
@@ -50,21 +51,40 @@ bool WebUpdateSession::openClient() {
   return HTTP->OpenHTTP(s.DomainName, 80, s.DomainUser, s.DomainPassword);
 }
 
+std::string WebUpdateSession::sizeRefused(const std::string& file, int64_t sent, int64_t expected,
+                                          size_t limit) {
+  const std::string start = file + " was not downloaded: the server sends ";
+  if (expected > 0)
+    return start + std::to_string(sent) + " bytes, and the list of updates gives " +
+           std::to_string(expected) + ".";
+  const std::string size =
+      sent > static_cast<int64_t>(limit) ? std::to_string(sent) : "more than " + std::to_string(limit);
+  return start + size + " bytes, more than the " + std::to_string(limit) +
+         " accepted for a file whose size the list of updates does not give.";
+}
+
 // Every file the catalogue names lies in the catalogue's server folder. A file whose size the
-// catalogue gives must arrive with exactly that size; empty when it did not.
-std::vector<uint8_t> WebUpdateSession::fetch(const std::string& file, int32_t expectedSize) {
+// catalogue gives must arrive with exactly that size; empty when it did not, and the user is
+// told both sizes.
+std::vector<uint8_t> WebUpdateSession::fetch(const std::string& file, int32_t expectedSize, size_t limit) {
   m_expectedSize = expectedSize;
-  HTTP->setBodyLimit(expectedSize > 0 ? static_cast<size_t>(expectedSize) : kFileLimit);
+  HTTP->setBodyLimit(expectedSize > 0 ? static_cast<size_t>(expectedSize) : limit);
   std::vector<uint8_t> data =
       HTTP->SendRequestBinary(m_context.settings.DomainPath + "/" + file, "GET", "", true);
-  tellHttpProblem();
-  if (expectedSize > 0 && data.size() != static_cast<size_t>(expectedSize)) data.clear();
+  if (tellHttpProblem()) return {};
+  const bool wrongSize = expectedSize > 0 && HTTP->LastResponseComplete() &&
+                         HTTP->LastBodySize() != static_cast<int64_t>(expectedSize);
+  if (HTTP->LastTooLarge() || wrongSize) {
+    m_context.prompter.ask(sizeRefused(file, HTTP->LastBodySize(), expectedSize, limit),
+                           PromptIcon::Exclamation);
+    data.clear();
+  }
   return data;
 }
 
 bool WebUpdateSession::download(const ProgramFileEntry& file, const std::string& temporary) {
   const WebUpdateEnvironment& env = m_context.environment;
-  const std::vector<uint8_t> data = fetch(file.Name, file.Size);
+  const std::vector<uint8_t> data = fetch(file.Name, file.Size, kProgramLimit);
   if (data.empty() || !writeFileAtomically(temporary, asText(data))) return false;
   if (!isProgramExecutable(file.Name, env.ownName)) {
     // The file carries the catalogue's date, so it is not offered again.
@@ -90,18 +110,23 @@ bool WebUpdateSession::loadFiles() {
   const std::string& folder = m_context.environment.folder;
   newClient();
   m_expectedSize = 0;  // the catalogue's size is not known
+  m_stopped = false;
   std::optional<Catalogue> catalogue =
       LoadCatalogue(*HTTP, m_context.settings, m_context.versions, versionFileName(folder));
-  if (!catalogue && !tellHttpProblem()) {
+  // A request the user stopped needs no message: the window is closing.
+  if (!catalogue && !m_stopped && !tellHttpProblem()) {
     m_context.prompter.ask(catalogueIncomplete(HTTP->LastFailure()), PromptIcon::Exclamation);
   }
   HTTP.reset();
   m_files.clear();
   m_programs.clear();
+  m_skipped.clear();
   if (catalogue) {
     refuseOwnDataFiles(*catalogue, baseName(m_context.environment.ownName));
     m_files = std::move(catalogue->webFiles);
     m_programs = std::move(catalogue->programFiles);
+    m_skipped = std::move(catalogue->skipped);
+    for (const std::string& line : m_skipped) m_context.trace.DebugLog(skippedLineText(line));
   }
   ScanLocalFiles(m_files, folder);
   SortFileEntries(m_files);
@@ -117,7 +142,7 @@ bool WebUpdateSession::Download(size_t index) {
   bool done = false;
   if (openClient()) {
     const std::string file = entry.Name + "." + entry.Ext;
-    const std::vector<uint8_t> data = fetch(file, entry.Size);
+    const std::vector<uint8_t> data = fetch(file, entry.Size, kFileLimit);
     // The old file stays as it was unless the new one arrived whole and was written whole.
     const std::string path = folder + "/" + file;
     if (!data.empty() && writeFileAtomically(path, asText(data))) {
@@ -149,6 +174,11 @@ WebUpdateSession::RemoveResult WebUpdateSession::Remove(size_t index) {
   if (entry.Online) return RemoveResult::Removed;
   m_files.erase(m_files.begin() + static_cast<std::ptrdiff_t>(index));
   return RemoveResult::EntryGone;
+}
+
+void WebUpdateSession::stop() {
+  m_stopped = true;
+  if (HTTP) HTTP->stop();
 }
 
 void WebUpdateSession::HTTP_Progress(int32_t received) {

@@ -61,8 +61,18 @@ class WebUpdateSession {
            "), so nothing was changed.\r\n"
            "Try again later.";
   }
-  // The largest firmware or program file accepted when the catalogue gives no size.
+  // The largest firmware file accepted when the catalogue gives no size.
   static constexpr size_t kFileLimit = 4 * 1024 * 1024;
+  // The largest file of the program accepted when the catalogue gives no size: room for an
+  // executable with its debugging information.
+  static constexpr size_t kProgramLimit = 64 * 1024 * 1024;
+  // Told when a file was refused for its size: the server `sent` bytes where the catalogue gives
+  // `expected` (0: none given, and `limit` applied).
+  static std::string sizeRefused(const std::string& file, int64_t sent, int64_t expected, size_t limit);
+  // How a catalogue line that was not used is noted.
+  static std::string skippedLineText(const std::string& skipped) {
+    return "Skipped in the list of updates: " + skipped;
+  }
   static constexpr const char* kUpdateError = "Error updating program!";
   static constexpr const char* kDownloaded =
       "Program downloaded successfully ...\r\n\r\nPress Ok to Run the New Version.";
@@ -83,6 +93,10 @@ class WebUpdateSession {
   bool loadFiles();
 
   const std::vector<WebFileEntry>& files() const { return m_files; }
+  // The catalogue's lines that were not used, each with why (see Catalogue::skipped).
+  const std::vector<std::string>& skippedLines() const { return m_skipped; }
+  // Ends the request under way at once, without a message: the user closed the window.
+  void stop();
   std::vector<ProgramFileEntry>& programFiles() { return m_programs; }
   const WebUpdateContext& context() const { return m_context; }
 
@@ -122,7 +136,7 @@ class WebUpdateSession {
  private:
   HTTPClass& newClient();
   bool openClient();
-  std::vector<uint8_t> fetch(const std::string& file, int32_t expectedSize);
+  std::vector<uint8_t> fetch(const std::string& file, int32_t expectedSize, size_t limit);
   // Tells the user when the last request could not reach the update site or was refused;
   // true when it did.
   bool tellHttpProblem();
@@ -138,4 +152,6 @@ class WebUpdateSession {
   int32_t m_expectedSize = 0;
   std::vector<WebFileEntry> m_files;
   std::vector<ProgramFileEntry> m_programs;
+  std::vector<std::string> m_skipped;
+  bool m_stopped = false;
 };

@@ -162,11 +162,25 @@ TEST_F(CliWeb, ACatalogueThatDidNotArriveWholeEndsWithExit4AndKeepsTheVersionTab
   }
 }
 
+// A catalogue line that cannot be used is named in the listing.
+TEST_F(CliWeb, CatalogueNamesTheLinesItSkipped) {
+  writeFile(server.path("list.txt"), std::string("$Pylorn,1.2.0\r\n") + kCatalogue);
+  const CliRun listed = run({"catalogue"});
+  EXPECT_EQ(listed.exitCode, 0) << listed.errors();
+  const std::string note =
+      "Skipped in the list of updates: $Pylorn,1.2.0 (a program line needs a name, a version or date and a "
+      "size)";
+  EXPECT_NE(listed.output().find(note + "\n"), std::string::npos) << listed.output();
+}
+
 TEST_F(CliWeb, ADownloadOfAnotherSizeThanTheCatalogueSaysEndsWithExit4) {
   writeFile(server.path("GT-406.bin"), std::string(1500, 'G'));  // the catalogue says 3000
   const CliRun failed = run({"download", "GT-406"});
   EXPECT_EQ(failed.exitCode, 4);
   EXPECT_NE(failed.errors().find("GT-406.bin could not be downloaded"), std::string::npos) << failed.errors();
+  EXPECT_NE(failed.errors().find("the server sends 1500 bytes, and the list of updates gives 3000."),
+            std::string::npos)
+      << failed.errors();
   EXPECT_FALSE(std::filesystem::exists(program.path("GT-406.bin")));
 }
 

@@ -173,6 +173,32 @@ TEST(ParseCatalogue, AKnownOnlyReleaseKeepsItsRowWhateverItsName) {
   EXPECT_TRUE(catalogue.webFiles.empty()) << "an offered file still needs a plain name";
 }
 
+// A line that is not used is never dropped without a word: the catalogue keeps it with why.
+TEST(ParseCatalogue, SkippedLinesAreKeptWithTheirReason) {
+  struct Row {
+    const char* name;
+    std::string line;
+    std::string says;
+  };
+  const std::vector<Row> rows = {
+      {"program line with two fields", "$Pylorn,1.2.0",
+       "$Pylorn,1.2.0 (a program line needs a name, a version or date and a size)"},
+      {"program name that is no plain file name", "$../../bin/sh,2020-01-01,1",
+       "$../../bin/sh,2020-01-01,1 (not a plain file name)"},
+      {"firmware name too short", "@abc,2020-01-01,1,A,T,2222,1,1",
+       "@abc,2020-01-01,1,A,T,2222,1,1 (not a plain file name)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Catalogue catalogue =
+        parseCatalogue("$Pylorn,1.0.0,10\r\n" + row.line + "\r\n@GT.bin,2020-01-01,10,A,T,4444,1,1");
+    EXPECT_EQ(catalogue.skipped, std::vector<std::string>{row.says});
+    EXPECT_EQ(catalogue.programFiles.size(), 1u);
+    EXPECT_EQ(catalogue.webFiles.size(), 1u);
+  }
+  EXPECT_TRUE(parseCatalogue("$Pylorn,1.2.0,\r\n").skipped.empty()) << "an empty size is a size not given";
+}
+
 TEST(RefuseOwnDataFiles, NothingOfTheCatalogueMayOverwriteTheProgramsOwnFiles) {
   Catalogue catalogue = parseCatalogue(
       "$pylorn.INI,2020-01-01,10\r\n$Pylorn.ver,2020-01-01,10\r\n$debugexe.txt,2020-01-01,10\r\n"

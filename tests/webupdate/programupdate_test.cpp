@@ -117,6 +117,44 @@ TEST_F(InstallProgramUpdatesTest, DownloadsUnderTemporaryNamesWritesTheScriptAnd
   EXPECT_EQ(startedIn, program.folder().string());
 }
 
+// Without a size in the catalogue, a program of many megabytes (one built with its debugging
+// information) still arrives whole.
+TEST_F(InstallProgramUpdatesTest, AProgramWithoutASizeMayBeLargerThanAFirmwareFile) {
+  const std::string newProgram =
+      programSaying("Pylorn 1.0.1") + "# " + std::string(5 * 1024 * 1024, 'x') + "\n";
+  serveCatalogue({"$Pylorn,1.0.1,"});
+  serve("Pylorn", newProgram);
+  WebUpdateSession& s = load();
+  ASSERT_TRUE(s.CheckProgramUpdates());
+  EXPECT_TRUE(s.InstallProgramUpdates()) << (prompter.prompts().empty() ? "" : prompter.last().text);
+  EXPECT_EQ(fromDisk("$Pylorn").size(), newProgram.size());
+}
+
+// A transfer refused for its size says so, with both sizes.
+TEST_F(InstallProgramUpdatesTest, AProgramOfAnotherSizeIsRefusedWithBothSizes) {
+  const std::string newProgram = programSaying("Pylorn 1.0.1");
+  struct Row {
+    const char* name;
+    int32_t catalogueSize;
+  };
+  for (const Row& row : std::vector<Row>{{"larger than the catalogue says", 10},
+                                         {"one byte shorter", static_cast<int32_t>(newProgram.size() + 1)}}) {
+    SCOPED_TRACE(row.name);
+    prompter.clear();
+    serveCatalogue({"$Pylorn,1.0.1," + std::to_string(row.catalogueSize)});
+    serve("Pylorn", newProgram);
+    WebUpdateSession& s = load();
+    ASSERT_TRUE(s.CheckProgramUpdates());
+    EXPECT_FALSE(s.InstallProgramUpdates());
+    ASSERT_EQ(prompter.prompts().size(), 1u);
+    EXPECT_EQ(prompter.last().text,
+              "Pylorn was not downloaded: the server sends " + std::to_string(newProgram.size()) +
+                  " bytes, and the list of updates gives " + std::to_string(row.catalogueSize) + ".");
+    EXPECT_EQ(prompter.last().icon, PromptIcon::Exclamation);
+    EXPECT_TRUE(namesIn(program.folder().string()).empty());
+  }
+}
+
 TEST_F(InstallProgramUpdatesTest, AFileThatDoesNotArriveStopsBeforeTheScript) {
   serveCatalogue({"$Pylorn,1.0.1,4", "$Pylorn.chm,2021-03-04,5"});
   serve("Pylorn.chm", "help!");  // the program itself is missing on the server

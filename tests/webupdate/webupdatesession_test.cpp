@@ -100,9 +100,33 @@ TEST_F(WebUpdateSessionTest, AFileOfAnotherSizeThanTheCatalogueSaysIsAFailedDown
   ASSERT_EQ(s.files().size(), 2u);  // long, short
   EXPECT_FALSE(s.Download(0));
   EXPECT_FALSE(s.Download(1));
+  EXPECT_EQ(
+      prompter.texts(),
+      (std::vector<std::string>{
+          "long.bin was not downloaded: the server sends " + std::to_string(binaryContent(5000).size()) +
+              " bytes, and the list of updates gives 100.",
+          "short.bin was not downloaded: the server sends " + std::to_string(binaryContent(3000).size()) +
+              " bytes, and the list of updates gives 6000.",
+      }));
   EXPECT_EQ(fromDisk("short.bin"), "the old firmware");
   EXPECT_FALSE(FileExists(program.path("long.bin")));
   EXPECT_FALSE(s.files()[0].Local);
+}
+
+TEST_F(WebUpdateSessionTest, ASkippedCatalogueLineIsNotedInTheTrace) {
+  trace.OpenDebugLog(program.folder().string());
+  trace.SetDebugEnabled(true);
+  serveCatalogue({"$Pylorn,1.2.0", "@GT.bin,2020-01-01,10,A,T,4444,1,1"});
+  WebUpdateSession& s = load();
+  trace.CloseDebugLog();
+  EXPECT_EQ(s.skippedLines(),
+            std::vector<std::string>{"$Pylorn,1.2.0 (a program line needs a name, a version "
+                                     "or date and a size)"});
+  EXPECT_NE(fromDisk("debugexe.txt")
+                .find(": Skipped in the list of updates: $Pylorn,1.2.0 (a program line needs a name, a "
+                      "version or date and a size)\r\n"),
+            std::string::npos)
+      << fromDisk("debugexe.txt");
 }
 
 TEST_F(WebUpdateSessionTest, DownloadThatBreaksOffLeavesTheOldFileAsItWas) {

@@ -338,4 +338,43 @@ TEST_F(WebUpdateWindowTest, DecliningTheProgramUpdateChangesNothing) {
   EXPECT_TRUE(w.cmdDone()->isEnabled());
 }
 
+// A server that accepts the connection and never answers: the window says what it waits for,
+// Done stops the request at once, and the window neither complains nor comes back.
+TEST_F(WebUpdateWindowTest, DoneWhileTheListIsFetchedStopsTheRequestAndClosesForGood) {
+  for (const char* button : {"Done", "Escape"}) {
+    SCOPED_TRACE(button);
+    SilentServer silent;
+    settings.DomainName = silent.address();
+    prompter.clear();
+    std::string shownWhileWaiting;
+    bool visibleWhileWaiting = false;
+    bool shownAgain = false;
+    const bool done = std::string(button) == "Done";
+    QTimer::singleShot(300, [&] {
+      auto* w = qobject_cast<frmWebUpdate*>(QApplication::activeModalWidget());
+      if (!w) return;
+      shownWhileWaiting = w->lblPacifier()->text().toStdString();
+      visibleWhileWaiting = w->isVisible();
+      if (done) {
+        w->cmdDone()->click();
+      } else {
+        w->reject();
+      }
+    });
+    // Only runs when the window came back after Done; it closes it so the test can end.
+    QTimer::singleShot(6000, [&] {
+      if (QWidget* w = QApplication::activeModalWidget()) {
+        shownAgain = true;
+        w->close();
+      }
+    });
+    EXPECT_EQ(openWebUpdateWindow(nullptr, context(), [] {}), "");
+    EXPECT_EQ(shownWhileWaiting, "Fetching the list of updates...");
+    EXPECT_TRUE(visibleWhileWaiting);
+    EXPECT_TRUE(prompter.prompts().empty()) << prompter.last().text;
+    EXPECT_FALSE(shownAgain);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+}
+
 }  // namespace

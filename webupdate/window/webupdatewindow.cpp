@@ -102,12 +102,16 @@ bool frmWebUpdate::Form_Load() {
   m_download->setEnabled(false);
   m_remove->setEnabled(false);
   m_session.resetProgress();
+  // A slow server may keep the list for a minute: the window says what it waits for.
+  setProgressText(kFetching);
   {
     WaitCursor hourglass;
     m_session.loadFiles();
     FillGrid();
   }
   m_loading = false;
+  if (m_closedWhileLoading) return false;
+  m_session.resetProgress();
   m_session.context().host.processEvents();
   offerProgramUpdate();
   return !m_ended;
@@ -254,6 +258,11 @@ void frmWebUpdate::setProgressFraction(double fraction) {
 }
 
 void frmWebUpdate::done(int result) {
+  if (m_loading) {
+    // Done or Cancel while the list is fetched: the request ends now and the window for good.
+    m_closedWhileLoading = true;
+    m_session.stop();
+  }
   const int row = currentEntry();
   m_firmwareText = row >= 0 ? m_session.files()[static_cast<size_t>(row)].Name : std::string();
   QDialog::done(result);
@@ -267,7 +276,6 @@ void frmWebUpdate::reject() {
 
 std::string openWebUpdateWindow(QWidget* owner, WebUpdateContext context, std::function<void()> endProgram) {
   frmWebUpdate window(std::move(context), std::move(endProgram), owner);
-  if (!window.Form_Load()) return {};
-  window.exec();
+  if (window.Form_Load()) window.exec();
   return window.FirmwareText();
 }

@@ -21,13 +21,15 @@ class frmWebUpdate : public QDialog, public ProgressView {
 
  public:
   static constexpr const char* kCaption = "Web Updates";
+  static constexpr const char* kFetching = "Fetching the list of updates...";
 
   // `endProgram` ends the program at once after a program update has started (no settings
   // saved, nothing else run); in production it does not return.
   frmWebUpdate(WebUpdateContext context, std::function<void()> endProgram, QWidget* parent = nullptr);
 
   // The loading sequence: catalogue, files on disk, grid, then the program update check and
-  // offer. False when a program update was installed and `endProgram` has been called.
+  // offer. False when the window is not to be shown again: the user closed it while the list
+  // was fetched, or a program update was installed and `endProgram` has been called.
   bool Form_Load();
 
   // The name (without ".bin") in the grid's current row when the window closed; "" when no
@@ -66,6 +68,7 @@ class frmWebUpdate : public QDialog, public ProgressView {
   bool m_loading = false;
   bool m_busy = false;  // a download is running: the window stays open
   bool m_ended = false;
+  bool m_closedWhileLoading = false;
   std::string m_firmwareText;
   QTableWidget* m_grid = nullptr;
   QPlainTextEdit* m_description = nullptr;
