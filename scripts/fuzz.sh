@@ -20,7 +20,7 @@ configure() {
   local generator=()
   [[ -f build-fuzz/CMakeCache.txt ]] || generator=(-G Ninja)
   cmake -S . -B build-fuzz "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DPYLORN_FUZZ=ON >/dev/null
+    -DCMAKE_CXX_COMPILER=clang++ -DPYLORN_FUZZ=ON -DPYLORN_WARNINGS_AS_ERRORS=ON >/dev/null
 }
 
 build() {

@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 generator=()
 [[ -f build-sanitize/CMakeCache.txt ]] || generator=(-G Ninja)
-cmake -S . -B build-sanitize "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYLORN_SANITIZE=ON >/dev/null
+cmake -S . -B build-sanitize "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYLORN_SANITIZE=ON \
+  -DPYLORN_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build build-sanitize -j "$(nproc)"
 # Leaks inside Qt and fontconfig are not ours; any other report ends the test that made it.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}

@@ -9,7 +9,7 @@ out=$repo/docs/screenshots
 for tool in Xvfb:xvfb xdotool:xdotool import:imagemagick; do
   command -v "${tool%%:*}" >/dev/null || { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${tool#*:}"; }
 done
-scripts/build.sh Pylorn hcsim Pylorn-next pylorn_help >/dev/null
+scripts/build.sh --warnings-as-errors Pylorn hcsim Pylorn-next pylorn_help >/dev/null
 
 work=$(mktemp -d)
 display=:97

@@ -57,7 +57,8 @@ const char* readFirmwareLine(std::string_view line, Catalogue& catalogue) {
   // known by its CSUM whatever its file is called.
   if (offered && (file.size() < 4 || !isPlainFileName(file))) return kNotPlain;
   VersionRow row;
-  row.Flag = offered ? "A" : "I";
+  // One character, built as such: assigning the literal trips GCC 12's -Wrestrict at -O3.
+  row.Flag = std::string(1, offered ? 'A' : 'I');
   row.TypeName = fields[4];
   row.Csum = fields[5];
   row.Major = clampToInt16(LeadingNumber(fields[6]));

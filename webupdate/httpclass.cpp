@@ -33,7 +33,11 @@ bool isSafeCharacter(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-void appendPercentByte(std::string& out, unsigned char byte) { out += "%" + HexPad(byte, 2); }
+// Appended piece by piece: "%" + a temporary trips GCC 12's -Wrestrict at -O3.
+void appendPercentByte(std::string& out, unsigned char byte) {
+  out += '%';
+  out += HexPad(byte, 2);
+}
 
 // A request path as the caller wrote it, with the bytes a URL cannot carry raw (blanks,
 // control characters, bytes above ASCII) escaped so that libcurl accepts the URL.

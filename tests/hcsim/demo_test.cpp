@@ -58,7 +58,8 @@ TEST_F(DemoFolder, SamplesMatchTheVersionTable) {
     }
     EXPECT_EQ('\x55', image[0xFFE0]);
     EXPECT_EQ('\xAA', image[0xFFE1]);
-    const bool inTable = table.find("," + csumOf(image) + ",") != std::string::npos;
+    const std::string field = std::string(",").append(csumOf(image)).append(",");  // GCC 12 -Wrestrict at -O3
+    const bool inTable = table.find(field) != std::string::npos;
     inTable ? ++listed : ++unlisted;
     // A full image: data in every block that reaches the hand control, the last of bank 7 too.
     if (image.substr(0x1FF00, 256).find_first_not_of('\xFF') != std::string::npos &&
