@@ -37,8 +37,8 @@ void CWizardController::OnCancel(bool& cancel) {
     WizardHandle().cmdTerminate().setCaption("Wait...");
     WizardHandle().cmdTerminate().setEnabled(false);
   } else if (!flags.gVerifying) {
-    const PromptAnswer answer = m_prompter.ask("Are you sure you want to Exit the program?",
-                                               PromptIcon::Question, PromptButtons::YesNo, PromptAnswer::Yes);
+    const PromptAnswer answer = m_prompter.askYesOrKeep("Are you sure you want to Exit the program?",
+                                                        PromptIcon::Question, PromptAnswer::Yes);
     cancel = answer != PromptAnswer::Yes;
     if (!cancel) m_trace.CloseDebugLog();
   } else {

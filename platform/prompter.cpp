@@ -22,6 +22,12 @@ PromptAnswer Prompter::ask(const std::string& text, PromptIcon icon, PromptButto
   return show(Prompt{text, icon, buttons, defaultButton, m_title});
 }
 
+PromptAnswer Prompter::askYesOrKeep(const std::string& text, PromptIcon icon, PromptAnswer defaultButton) {
+  Prompt prompt{text, icon, PromptButtons::YesNo, defaultButton, m_title};
+  prompt.escapeAnswersNo = true;
+  return show(prompt);
+}
+
 PromptAnswer Prompter::askTitled(const std::string& title, const std::string& text, PromptIcon icon,
                                  PromptButtons buttons) {
   return show(Prompt{text, icon, buttons, firstButton(buttons), title});

@@ -13,6 +13,9 @@ struct Prompt {
   PromptButtons buttons = PromptButtons::OK;
   PromptAnswer defaultButton = PromptAnswer::OK;
   std::string title;
+  // A Yes/No question whose No changes nothing: Escape and the close box answer No. Others of
+  // Yes and No must be answered (a stray Escape must not give up a half-written run).
+  bool escapeAnswersNo = false;
 };
 
 // Every message box of the program goes through here. Production shows a QMessageBox; tests
@@ -28,6 +31,9 @@ class Prompter {
   PromptAnswer ask(const std::string& text, PromptIcon icon, PromptButtons buttons = PromptButtons::OK);
   PromptAnswer ask(const std::string& text, PromptIcon icon, PromptButtons buttons,
                    PromptAnswer defaultButton);
+  // A Yes/No question that Escape and the close box answer with No, since No leaves
+  // everything as it is.
+  PromptAnswer askYesOrKeep(const std::string& text, PromptIcon icon, PromptAnswer defaultButton);
   // The same under a title of its own instead of the executable's name.
   PromptAnswer askTitled(const std::string& title, const std::string& text, PromptIcon icon,
                          PromptButtons buttons);

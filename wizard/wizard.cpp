@@ -13,6 +13,7 @@ constexpr int kProgramStep = 4;
 
 constexpr int kEnter = 13;
 constexpr int kEscape = 27;
+constexpr int kF1 = 112;
 constexpr int kLeft = 37;
 constexpr int kRight = 39;
 constexpr int kAltAlone = 4;
@@ -213,6 +214,12 @@ void CWizard::TranslateKey(int& keyCode, int shift) {
     if (m_view.isButtonEnabled(WizardButton::Terminate)) {
       keyCode = 0;
       cmdTerminate_Click();
+    }
+  } else if (keyCode == kF1 && shift == 0) {
+    // The help key of every desktop: the same as the Help button.
+    if (m_view.isButtonEnabled(WizardButton::Help)) {
+      keyCode = 0;
+      cmdHelp_Click();
     }
   } else if (keyCode == kLeft && shift == kAltAlone) {
     if (m_view.isButtonEnabled(WizardButton::StepBack)) Step(-1);

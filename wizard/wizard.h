@@ -89,7 +89,7 @@ class CWizard {
   // Gives the keyboard focus to the button clicked last (Next at first).
   void TransferFocus();
   // Keyboard navigation for a key released in a page: `keyCode` in Windows virtual-key codes
-  // (Enter 13, Escape 27, Left 37, Right 39), `shift` the mask 1 Shift, 2 Ctrl, 4 Alt.
+  // (Enter 13, Escape 27, F1 112, Left 37, Right 39), `shift` the mask 1 Shift, 2 Ctrl, 4 Alt.
   // `keyCode` becomes 0 when a button was clicked for the key.
   void TranslateKey(int& keyCode, int shift);
 

@@ -80,15 +80,16 @@ PromptAnswer fromQt(int button, PromptButtons buttons) {
 }
 
 // A question of Yes and No has no answer for Escape or the close box: one of the two must be
-// chosen (a stray Escape on the retry question would give up a half-written run). Boxes with
-// OK or Cancel keep Escape.
+// chosen (a stray Escape on the retry question would give up a half-written run), unless No
+// leaves everything as it is. Boxes with OK or Cancel keep Escape.
 class MessageBox : public QMessageBox {
  public:
   MessageBox(const Prompt& prompt, QWidget* parent)
       : QMessageBox(toQt(prompt.icon), latin1Text(prompt.title), latin1Text(prompt.text),
                     toQt(prompt.buttons), parent),
-        m_mustAnswer(prompt.buttons == PromptButtons::YesNo) {
+        m_mustAnswer(prompt.buttons == PromptButtons::YesNo && !prompt.escapeAnswersNo) {
     setDefaultButton(toQt(prompt.defaultButton));
+    if (prompt.buttons == PromptButtons::YesNo && prompt.escapeAnswersNo) setEscapeButton(QMessageBox::No);
   }
 
  protected:

@@ -128,6 +128,7 @@ TEST(Controller, OnCancelDecidesByWhatTheEngineIsDoing) {
       EXPECT_EQ(asked.icon, PromptIcon::Question);
       EXPECT_EQ(asked.buttons, PromptButtons::YesNo);
       EXPECT_EQ(asked.defaultButton, PromptAnswer::Yes);
+      EXPECT_TRUE(asked.escapeAnswersNo) << "Escape keeps the program, as No does";
       EXPECT_EQ(asked.title, "Pylorn");
     } else {
       EXPECT_TRUE(prompter.prompts().empty()) << "a cancel request shows no message";

@@ -45,4 +45,25 @@ TEST(QtPrompter, EscapeAndTheCloseBoxAnswerOnlyABoxThatHasCancelOrOK) {
   }
 }
 
+// "Are you sure you want to Exit the program?": No keeps everything as it is, so Escape and the
+// close box answer it.
+TEST(QtPrompter, EscapeAndTheCloseBoxAnswerNoWhereNoChangesNothing) {
+  QtPrompter prompter("Pylorn");
+  for (const bool byEscape : {true, false}) {
+    SCOPED_TRACE(byEscape ? "Escape" : "close box");
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      if (byEscape) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &escape);
+      } else {
+        box->close();
+      }
+      if (box->isVisible()) box->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(prompter.askYesOrKeep("Leave?", PromptIcon::Question, PromptAnswer::Yes), PromptAnswer::No);
+  }
+}
+
 }  // namespace

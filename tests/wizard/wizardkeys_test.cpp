@@ -39,6 +39,8 @@ TEST(WizardKeys, TranslateKeyTable) {
       {"Ctrl+Alt+Right does nothing", 1, false, 39, kCtrl | kAlt, 1, 39, false, false, std::nullopt},
       {"Right alone does nothing", 1, false, 39, 0, 1, 39, false, false, std::nullopt},
       {"other keys do nothing", 1, false, 65, 0, 1, 65, false, false, std::nullopt},
+      {"F1 asks for help as the Help button does", 3, false, 112, 0, 3, 0, false, false, WizardButton::Help},
+      {"F1 while frozen does nothing", 3, true, 112, 0, 3, 112, false, false, std::nullopt},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
