@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "cli/cliwording.h"
 #include "cli/console.h"
 
 namespace {
@@ -61,7 +62,7 @@ PromptAnswer CliPrompter::retryOrGiveUp(const Prompt& prompt) {
 
 PromptAnswer CliPrompter::show(const Prompt& prompt) {
   const PromptAnswer answer = decide(prompt);
-  std::string text = prompt.text;
+  std::string text = cliWording(prompt.text);
   if (prompt.buttons != PromptButtons::OK) text += std::string(" ") + answerWord(answer);
   if (prompt.icon == PromptIcon::Information || prompt.icon == PromptIcon::None) {
     m_console.info(text);

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/interrupts.h"
 #include "platform/portmap.h"
+#include "platform/qt/qtserialport.h"
 #include "settings/versiontable.h"
 
 namespace {
@@ -51,9 +52,13 @@ int checkSupported(CliSession& session) {
 
 // Opens the port and pings the hand control, as leaving the port page does.
 int openHandControl(CliSession& session, const std::string& port) {
-  const std::string device = devicePathFor(port, session.folder);
+  const std::string device = resolveComName(port, session.folder);
   if (device.empty()) {
-    session.console.warning("pylorn-cli: " + port + " is neither a COM name nor a device path.");
+    session.console.warning("pylorn-cli: " + port +
+                            (comPortNumber(port) > 0
+                                 ? " names no serial device on this machine (\"pylorn-cli ports\" "
+                                   "lists them)."
+                                 : " is neither a COM name nor a device path."));
     return kExitBadInput;
   }
   session.state.settings.gComPort = device;

@@ -1,5 +1,6 @@
 #include "cli/session.h"
 
+#include "cli/cliwording.h"
 #include "cli/console.h"
 #include "pages/pagetexts.h"
 #include "platform/programfolder.h"
@@ -13,8 +14,8 @@ CliSession::CliSession(Console& console, std::string folder)
       state(link) {
   state.folder = this->folder;
   link.setInstructionsWindow([this] {
-    this->console.warning(std::string(PageTexts::kInstructionsCaption) + "\r\n\r\n" +
-                          PageTexts::kInstructionsText);
+    this->console.warning(
+        cliWording(std::string(PageTexts::kInstructionsCaption) + "\r\n\r\n" + PageTexts::kInstructionsText));
   });
   AppStartup(state.settings, state.versions, trace, this->folder);
 }

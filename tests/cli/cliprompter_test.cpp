@@ -33,10 +33,10 @@ TEST(CliPrompter, AnswersByPolicyAndPrintsTheAnswer) {
        PromptIcon::Exclamation, PromptButtons::YesNo, PromptAnswer::Yes, "",
        "Found Difference at Bank: 1, Block: 7\n\nContinue? Yes\n"},
       {"cancel question after Ctrl+C",
-       "Cancelling Programming at this stage would leave the device in Program mode\r\n"
+       "Cancelling Programming at this stage would leave the device in Program mode, "
        "making the firmware unusable until reprogrammed!\r\n\r\nAre you sure you want to Cancel Programming?",
        PromptIcon::Critical, PromptButtons::YesNo, PromptAnswer::Yes, "",
-       "Cancelling Programming at this stage would leave the device in Program mode\n"
+       "Cancelling Programming at this stage would leave the device in Program mode, "
        "making the firmware unusable until reprogrammed!\n\nAre you sure you want to Cancel Programming? "
        "Yes\n"},
       {"unknown release without --force", "Warning: Firmware file is not supported with this version.",

@@ -12,7 +12,6 @@
 #include "cli/console.h"
 #include "cliprocess.h"
 #include "engine/link.h"
-#include "pages/window/hcerror.h"
 #include "platform/serialdevices.h"
 #include "support/childprocess.h"
 #include "support/hcsimprocess.h"
@@ -20,6 +19,17 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The programming-mode instructions as a terminal user can follow them.
+const std::string kInstructionsInTheTerminalsWords =
+    "Hand Control not in programming mode\n\n"
+    "Hand Control must be placed into Programming Mode:\n\n"
+    "Hold down both the Undo and Info keys while\n"
+    "powering on the telescope.  When the Hand Control\n"
+    "displays 'Initializing...', release the buttons.\n"
+    "At this point, the display should show\n"
+    "'Transmit Data...'  Once it does, run the\n"
+    "command again.\n";
 
 class CliOnHandControl : public ::testing::Test {
  protected:
@@ -62,8 +72,7 @@ TEST_F(CliOnHandControl, ProgramsASparseImageAndVerifiesIt) {
   EXPECT_NE(run.output().find("Programming Hand Control : 0%"), std::string::npos);
   EXPECT_NE(run.output().find("Programming Complete : 100%\n"), std::string::npos);
   EXPECT_NE(run.output().find("Hand Control\nVersion: 4.06\nType: GT\n"), std::string::npos) << run.output();
-  EXPECT_NE(run.output().find("Programming Complete\n\nAfter exiting Pylorn, turn the scope power off"),
-            std::string::npos);
+  EXPECT_NE(run.output().find("Programming Complete\n\nTurn the scope power off"), std::string::npos);
   EXPECT_GT(countStarting(commandsSent(), "@@8"), 0u) << "the verify phase compares block sums";
 
   hcsim.stop();
@@ -145,7 +154,8 @@ TEST_F(CliOnHandControl, SilentHandControlGetsTheProgrammingModeInstructions) {
     SCOPED_TRACE(command);
     const CliRun run(inFolder({command, image, "--port", "COM1"}));
     EXPECT_EQ(run.exitCode, 3);
-    EXPECT_NE(run.errors().find(Console::plainLines(frmHCerror::kText)), std::string::npos) << run.errors();
+    EXPECT_NE(run.errors().find(kInstructionsInTheTerminalsWords), std::string::npos) << run.errors();
+    EXPECT_EQ(run.errors().find("click on"), std::string::npos) << "no window here";
   }
   const CliRun status(inFolder({"status", "--port", "COM1"}));
   EXPECT_EQ(status.exitCode, 3);
@@ -170,7 +180,7 @@ TEST_F(CliOnHandControl, ASilentPortNamesTheProgramThatAlsoReadsIt) {
                               std::to_string(reader.pid()) + ") also has "),
             std::string::npos)
       << run.errors();
-  EXPECT_NE(run.errors().find(Console::plainLines(frmHCerror::kText)), std::string::npos) << run.errors();
+  EXPECT_NE(run.errors().find(kInstructionsInTheTerminalsWords), std::string::npos) << run.errors();
 }
 
 // The adapter is pulled out in the middle: one message naming the cause, no retry question, no
@@ -254,6 +264,13 @@ TEST_F(CliOnHandControl, StatusWithoutAReplyExits3) {
   EXPECT_NE(run.errors().find("did not send its status"), std::string::npos) << run.errors();
 }
 
+TEST_F(CliOnHandControl, AComNameWithoutADeviceIsNamedAsSuch) {
+  const CliRun run(inFolder({"status", "--port", "COM40"}));
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.errors(),
+            "pylorn-cli: COM40 names no serial device on this machine (\"pylorn-cli ports\" lists them).\n");
+}
+
 TEST_F(CliOnHandControl, PortThatCannotBeOpened) {
   const CliRun run(inFolder({"status", "--port", hcsim.path("no-such-device")}));
   EXPECT_EQ(run.exitCode, 3);
@@ -292,7 +309,7 @@ TEST_F(CliOnHandControl, RefusedFilesEndBeforeAnySerialTraffic) {
       {"missing", hcsim.path("none.bin"), "Error: Firmware file not found!\n"},
       {"release not in the version table", image,
        "Warning: Firmware file is not supported with this version of the program.\n\n"
-       "You may want to go back and click on Web Updates to download a more current version.\n\n"
+       "You may want to run \"pylorn-cli catalogue\" and download a more current version.\n\n"
        "Do you wish to proceed anyhow? No\npylorn-cli: add --force to program it anyway.\n"},
   };
   ASSERT_TRUE(hcsim.start());

@@ -66,7 +66,7 @@ TEST_F(CliInterrupt, CtrlCDuringProgrammingStopsAtTheNextCancelCheck) {
   const std::string errors = cli.errors();
   EXPECT_NE(errors.find("Ctrl+C: programming stops before its next run of blocks."), std::string::npos)
       << errors;
-  EXPECT_NE(errors.find("Cancelling Programming at this stage would leave the device in Program mode\n"
+  EXPECT_NE(errors.find("Cancelling Programming at this stage would leave the device in Program mode, "
                         "making the firmware unusable until reprogrammed!\n\n"
                         "Are you sure you want to Cancel Programming? Yes\n"
                         "Programming cancelled by user\n"),

@@ -122,7 +122,7 @@ TEST_F(CliWeb, UnreachableServerEndsWithExit4AndKeepsTheVersionTable) {
   const std::string message =
       "Unable to connect to the Quorvin download site.\n"
       "Check your Internet connection and firewall settings.\n"
-      "See Help for more details.\n";
+      "See pylorn-cli(1) for more details.\n";
   for (const char* command : {"catalogue", "download"}) {
     SCOPED_TRACE(command);
     std::vector<std::string> args = {command};
