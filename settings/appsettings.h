@@ -7,7 +7,7 @@ struct AppSettings {
   std::string gComPort;       // "COM3", or empty for "None"
   std::string gURL;           // update location
   std::string gDefaultURL;    // the built-in update location
-  bool gQueryVerify = true;   // ask before a full verification
+  bool gQueryVerify = false;  // ask before a full verification (only with QUERYVERIFY=True)
   bool gBackupFirst = false;  // offer to save the hand control's firmware before programming
 
   std::string DomainName;

@@ -38,9 +38,10 @@ void LoadSettings(AppSettings& settings, TraceFile& trace, const std::string& fi
 
   SplitURL(settings.gURL, settings.DomainUser, settings.DomainPassword, settings.DomainName,
            settings.DomainPath, settings.DomainDir);
-  trace.DebugLog("gURL = " + settings.gURL);
+  // The password never reaches the trace: it may be sent along with a problem report.
+  trace.DebugLog("gURL = " + maskedLocation(settings.gURL));
   trace.DebugLog("DomainUser = " + settings.DomainUser);
-  trace.DebugLog("DomainPassword = " + settings.DomainPassword);
+  trace.DebugLog("DomainPassword = " + std::string(settings.DomainPassword.empty() ? "" : "****"));
   trace.DebugLog("DomainName = " + settings.DomainName);
   trace.DebugLog("DomainPath = " + settings.DomainPath);
   trace.DebugLog("DomainDir = " + settings.DomainDir);

@@ -46,6 +46,16 @@ void SplitURL(const std::string& location, std::string& user, std::string& passw
   name = name.substr(at + 1);
 }
 
+std::string maskedLocation(const std::string& location) {
+  // The same reading as SplitURL's: the password lies between the first ":" and the "@" of the
+  // part before the first "/" (or "\").
+  const size_t end = location.find_first_of("/\\");
+  const size_t at = location.substr(0, end).find('@');
+  const size_t colon = location.find(':');
+  if (at == std::string::npos || colon == std::string::npos || colon > at || colon + 1 == at) return location;
+  return location.substr(0, colon + 1) + "****" + location.substr(at);
+}
+
 std::string DefaultURL() {
   std::string result;
   for (const char* c = kScrambledDefault; *c != '\0'; ++c) result += static_cast<char>(*c - 1);

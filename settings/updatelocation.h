@@ -8,5 +8,9 @@
 void SplitURL(const std::string& location, std::string& user, std::string& password, std::string& name,
               std::string& path, std::string& dir);
 
+// `location` as the trace may show it: a password in it becomes "****" ("U:****@H/a/b/c"), so
+// a trace sent along with a problem report gives no secret away.
+std::string maskedLocation(const std::string& location);
+
 // The built-in update location, restored from its scrambled form.
 std::string DefaultURL();

@@ -83,13 +83,35 @@ TEST_F(SettingsFile, TracingWritesTheSixLocationLines) {
   LoadSettings(settings, trace, file("in.ini"));
   trace.CloseDebugLog();
   EXPECT_EQ(fixtures::read(file("debugexe.txt")),
-            "20240309080706: gURL = u:p@h/a/b/c\r\n"
+            "20240309080706: gURL = u:****@h/a/b/c\r\n"
             "20240309080706: DomainUser = u\r\n"
-            "20240309080706: DomainPassword = p\r\n"
+            "20240309080706: DomainPassword = ****\r\n"
             "20240309080706: DomainName = h\r\n"
             "20240309080706: DomainPath = /a/b\r\n"
             "20240309080706: DomainDir = /c\r\n");
 }
+
+TEST(MaskedLocation, ThePasswordNeverShows) {
+  struct Row {
+    const char* name;
+    std::string location;
+    std::string traced;
+  };
+  const std::vector<Row> rows = {
+      {"user and password", "me:secret@127.0.0.1:8080\\fw\\list.txt", "me:****@127.0.0.1:8080\\fw\\list.txt"},
+      {"slashes", "u:p@h/a/b/c", "u:****@h/a/b/c"},
+      {"a password with a colon", "u:pa:ss@h/c", "u:****@h/c"},
+      {"no password", "u@h/c", "u@h/c"},
+      {"an empty password", "u:@h/c", "u:@h/c"},
+      {"a port, no user", "h:8080/a/c", "h:8080/a/c"},
+      {"an @ in the path only", "h/a@b/c", "h/a@b/c"},
+      {"no location", "", ""},
+  };
+  for (const Row& row : rows) EXPECT_EQ(maskedLocation(row.location), row.traced) << row.name;
+}
+
+// The program starts without the question of QUERYVERIFY: only a "True" line asks it.
+TEST(AppSettings, StartWithoutTheVerifyQuestion) { EXPECT_FALSE(AppSettings().gQueryVerify); }
 
 TEST_F(SettingsFile, NoTraceLinesWhileTracingIsOff) {
   TraceFile trace(fixedTime);
