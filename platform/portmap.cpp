@@ -67,16 +67,40 @@ std::map<int, std::string> assignedPorts(const std::string& folder) {
   return assigned;
 }
 
-int assignComNumber(const std::string& folder, const std::string& deviceKey) {
-  std::map<int, std::string> assigned = assignedPorts(folder);
+int listedComNumber(std::map<int, std::string>& assigned, const std::string& deviceKey) {
   for (const auto& [number, key] : assigned)
     if (key == deviceKey) return number;
   int number = kHighestComPort + 1;
   while (assigned.count(number)) ++number;
   assigned[number] = deviceKey;
+  return number;
+}
+
+bool rememberComNumber(const std::string& folder, int number, const std::string& deviceKey) {
+  std::map<int, std::string> assigned = assignedPorts(folder);
+  if (assigned.count(number) && assigned[number] == deviceKey) return true;
+  assigned[number] = deviceKey;
   std::string text;
   for (const auto& [n, key] : assigned) text += "COM" + std::to_string(n) + "=" + key + "\n";
-  return writeFileAtomically(folder + "/" + kAssignedPortsFile, text) ? number : 0;
+  return writeFileAtomically(folder + "/" + kAssignedPortsFile, text);
+}
+
+int assignComNumber(const std::string& folder, const std::string& deviceKey) {
+  std::map<int, std::string> assigned = assignedPorts(folder);
+  const int number = listedComNumber(assigned, deviceKey);
+  return rememberComNumber(folder, number, deviceKey) ? number : 0;
+}
+
+bool isMappedDevice(const std::string& device) {
+  for (const DeviceRange& range : kDeviceRanges) {
+    const std::string prefix = range.devicePrefix;
+    if (device.rfind(prefix, 0) != 0) continue;
+    const std::string number = device.substr(prefix.size());
+    if (number.empty() || number.size() > 2 || number.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    if (std::stoi(number) <= range.lastCom - range.firstCom) return true;
+  }
+  return false;
 }
 
 std::string devicePathFor(const std::string& name) { return devicePathFor(name, programFolder()); }

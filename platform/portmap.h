@@ -32,3 +32,15 @@ std::map<int, std::string> assignedPorts(const std::string& folder);
 // The COM name of `deviceKey` (a stable path of the device): its assignment in `folder`, or the
 // next free number from 17 on, then remembered there. 0 when it could not be remembered.
 int assignComNumber(const std::string& folder, const std::string& deviceKey);
+
+// The number `deviceKey` has among `assigned`, or the next free one from 17 on, which is added
+// to `assigned` only: listing the ports writes nothing. A port is remembered once it is used.
+int listedComNumber(std::map<int, std::string>& assigned, const std::string& deviceKey);
+
+// Remembers COM`number` as `deviceKey` in `folder`'s "ports.txt". True when it is remembered.
+bool rememberComNumber(const std::string& folder, int number, const std::string& deviceKey);
+
+// True for a device of the fixed map (/dev/ttyS0-3, /dev/ttyUSB0-7, /dev/ttyACM0-3): it has its
+// COM name from the map even while a link gives that name to another device, and never gets one
+// from 17 on.
+bool isMappedDevice(const std::string& device);

@@ -112,7 +112,9 @@ QtSerialPort::QtSerialPort() : m_replyWait(std::make_unique<EventWait>()) {
 
 QtSerialPort::~QtSerialPort() = default;
 
-void QtSerialPort::setPortName(const std::string& name) { m_devicePath = devicePathFor(name); }
+void QtSerialPort::setPortName(const std::string& name) {
+  m_devicePath = resolveComName(name, programFolder());
+}
 
 void QtSerialPort::setSettings(const LineSettings& settings) {
   m_baud = settings.baud;
@@ -376,12 +378,17 @@ std::vector<SerialPortEntry> listSerialPorts(const std::string& folder) {
     covered.push_back(entry.device);
     entries.push_back(entry);
   }
-  // Every other serial device present gets a name of its own after COM16.
+  // Every other serial device present gets a name of its own after COM16; one of the fixed map
+  // keeps its name even where a link lends that name to another device. Nothing is written here:
+  // a name is remembered once the port is used (resolveComName).
+  std::map<int, std::string> assigned = assignedPorts(folder);
   std::vector<std::pair<int, SerialPortEntry>> beyond;
   for (const QSerialPortInfo& info : ports) {
     const std::string device = canonicalDevice(info.systemLocation().toStdString());
-    if (device.empty() || std::find(covered.begin(), covered.end(), device) != covered.end()) continue;
-    const int number = assignComNumber(folder, stableKey(device));
+    if (device.empty() || isMappedDevice(device) ||
+        std::find(covered.begin(), covered.end(), device) != covered.end())
+      continue;
+    const int number = listedComNumber(assigned, stableKey(device));
     if (number <= 0) continue;
     SerialPortEntry entry;
     entry.name = "COM" + std::to_string(number);
@@ -395,3 +402,15 @@ std::vector<SerialPortEntry> listSerialPorts(const std::string& folder) {
 }
 
 std::vector<SerialPortEntry> listSerialPorts() { return listSerialPorts(programFolder()); }
+
+std::string resolveComName(const std::string& name, const std::string& folder) {
+  const std::string path = devicePathFor(name, folder);
+  if (!path.empty() || comPortNumber(name) <= kHighestComPort) return path;
+  // A name the list gave a device beyond the map: remembered now that it is used.
+  for (const SerialPortEntry& entry : listSerialPorts(folder)) {
+    if (entry.name != name) continue;
+    static_cast<void>(rememberComNumber(folder, comPortNumber(name), stableKey(entry.device)));
+    return entry.device;
+  }
+  return {};
+}

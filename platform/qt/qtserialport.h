@@ -90,6 +90,12 @@ bool CommPortExists(const std::string& name, const std::string& folder);
 bool CommPortExists(const std::string& name);
 
 // COM1 to COM16, those that exist, then every other serial device present under its own name
-// from COM17 on (remembered in the folder's ports.txt), in order.
+// from COM17 on (as the folder's ports.txt remembers it, or the next free one), in order.
+// Writes nothing.
 std::vector<SerialPortEntry> listSerialPorts(const std::string& folder);
 std::vector<SerialPortEntry> listSerialPorts();
+
+// The device of `name` as the port list showed it: devicePathFor, or for a name from COM17 on
+// that the list gave but "ports.txt" does not hold yet, the listed device, which is then
+// remembered there. Empty when the name names no device.
+std::string resolveComName(const std::string& name, const std::string& folder);

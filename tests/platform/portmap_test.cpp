@@ -57,4 +57,37 @@ TEST(PortMap, LinkInProgramFolderWins) {
   EXPECT_EQ(devicePathFor("COM4", folder.string()), "/dev/ttyS3");
 }
 
+// Listing the ports writes nothing: a device beyond the map gets the next free name for the
+// list, and is remembered only once it is used.
+TEST(PortMap, ListingNumbersWithoutWriting) {
+  const ScratchFolder scratch("portmap");
+  const std::string folder = scratch.folder().string();
+  ASSERT_TRUE(rememberComNumber(folder, 17, "/dev/serial/by-id/usb-FTDI-if00"));
+  std::map<int, std::string> assigned = assignedPorts(folder);
+  EXPECT_EQ(listedComNumber(assigned, "/dev/serial/by-id/usb-FTDI-if00"), 17) << "remembered";
+  EXPECT_EQ(listedComNumber(assigned, "/dev/ttyAMA0"), 18) << "the next free name";
+  EXPECT_EQ(listedComNumber(assigned, "/dev/ttyAMA0"), 18) << "the same within one listing";
+  EXPECT_EQ(assignedPorts(folder).size(), 1u) << "nothing written";
+  EXPECT_EQ(devicePathFor("COM18", folder), "");
+
+  ASSERT_TRUE(rememberComNumber(folder, 18, "/dev/ttyAMA0"));
+  EXPECT_EQ(devicePathFor("COM18", folder), "/dev/ttyAMA0");
+  EXPECT_EQ(devicePathFor("COM17", folder), "/dev/serial/by-id/usb-FTDI-if00");
+}
+
+// A device of the fixed map keeps its COM name, even when a link lends that name to another
+// device: it never moves to COM17.
+TEST(PortMap, DevicesOfTheMapNeverGetANameBeyondIt) {
+  struct Row {
+    const char* device;
+    bool mapped;
+  };
+  const Row rows[] = {
+      {"/dev/ttyS0", true},    {"/dev/ttyS3", true},     {"/dev/ttyS4", false},   {"/dev/ttyUSB7", true},
+      {"/dev/ttyUSB8", false}, {"/dev/ttyACM3", true},   {"/dev/ttyACM4", false}, {"/dev/ttyAMA0", false},
+      {"/dev/ttyS", false},    {"/dev/ttyUSB10", false}, {"/dev/rfcomm0", false},
+  };
+  for (const Row& row : rows) EXPECT_EQ(isMappedDevice(row.device), row.mapped) << row.device;
+}
+
 }  // namespace
