@@ -8,7 +8,6 @@
 #include "engine/programstate.h"
 #include "engine/readback.h"
 #include "platform/localtime.h"
-#include "platform/portmap.h"
 #include "settings/versiontable.h"
 
 bool OperationResult::stoppedByUser() const {
@@ -104,9 +103,14 @@ OperationResult OperationControl::readBack(ProgressView& view, std::vector<uint8
 void OperationControl::begin() {
   const HandControlIdentity& hc = m_state.hc;
   m_startMs = m_state.link->host().tickCount();
+  // The device this operation talks to: a link that vanishes meanwhile must not make the
+  // history name another one.
+  m_device = m_state.link->devicePath();
   const std::string release = hc.gHCType == "Unknown" ? std::string("unknown release")
                                                       : releaseText(hc.gHCType, hc.gHCMajor, hc.gHCMinor);
-  m_handControlBefore = release + " CSUM " + (hc.gHCCsum.empty() ? "unknown" : hc.gHCCsum);
+  // A CSUM kept from an earlier answer is not what this hand control said.
+  const bool identified = hc.answered && !hc.gHCCsum.empty();
+  m_handControlBefore = release + " CSUM " + (identified ? hc.gHCCsum : "unknown");
 }
 
 OperationResult OperationControl::finish(OperationResult result) {
@@ -145,7 +149,7 @@ void OperationControl::record(const OperationResult& result) {
   }
   HistoryRecord entry;
   entry.when = localTimestamp();
-  const std::string device = devicePathFor(port, m_state.folder);
+  const std::string& device = m_device.empty() ? port : m_device;
   entry.port = device == port ? port : port + " " + device;
   entry.handControl = m_handControlBefore;
   entry.operation = operation;

@@ -84,4 +84,5 @@ class OperationControl {
   ProgramState& m_state;
   int64_t m_startMs = 0;
   std::string m_handControlBefore;
+  std::string m_device;
 };

@@ -14,7 +14,7 @@ constexpr char kEraseCaption[] = "Erasing Flash Memory ... please wait (9 secs) 
 constexpr char kProgramCaption[] = "Programming Hand Control : ";
 constexpr char kCompleteCaption[] = "Programming Complete : ";
 constexpr char kCancelQuestion[] =
-    "Cancelling Programming at this stage would leave the device in Program mode\r\n"
+    "Cancelling Programming at this stage would leave the device in Program mode, "
     "making the firmware unusable until reprogrammed!\r\n\r\n"
     "Are you sure you want to Cancel Programming?";
 constexpr char kUnfinishedFirmware[] =

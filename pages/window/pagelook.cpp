@@ -1,10 +1,13 @@
 #include "pages/window/pagelook.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <cmath>
 
 namespace {
@@ -75,6 +78,23 @@ void fitTextToLabel(QLabel* label) {
   while (!textFits(label) && font.pointSizeF() > 7.0) {
     font.setPointSizeF(font.pointSizeF() - 0.5);
     label->setFont(font);
+  }
+}
+
+void fitTextToBox(QPlainTextEdit* box) {
+  QFont font = box->parentWidget()->font();
+  box->setFont(font);
+  // Measured as the box lays its lines out, wrapped lines and the empty last one included.
+  QTextDocument* document = box->document();
+  auto fits = [&] {
+    double height = 2 * document->documentMargin();
+    for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next())
+      height += document->documentLayout()->blockBoundingRect(block).height();
+    return height <= box->contentsRect().height();
+  };
+  while (!fits() && font.pointSizeF() > 7.0) {
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+    box->setFont(font);
   }
 }
 

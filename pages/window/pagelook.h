@@ -38,6 +38,10 @@ void fitTextToLabel(QLabel* label);
 // is seen before the work that follows.
 void showText(QPlainTextEdit* box, const std::string& text);
 
+// Makes `box`'s font smaller than its page's, down to 7 points, until every line of its text
+// shows without scrolling: the status report must be read whole at a glance.
+void fitTextToBox(QPlainTextEdit* box);
+
 // Shows the status report `report` in `box`: its "File: " line names `fileName` in the file
 // names' decoding, the rest is single-byte text like any other.
 void showStatusReport(QPlainTextEdit* box, const std::string& report, const std::string& fileName);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/programstate.h"
+#include "platform/host.h"
 #include "platform/window/qttext.h"
 #include "wizard/wizard.h"
 
@@ -16,6 +17,7 @@ PageProgressView::PageProgressView(QLabel& label, QProgressBar& bar, QLabel& rem
       m_remaining(remaining),
       m_wizard(wizard),
       m_state(state),
+      m_clock(clock),
       m_estimate(state.flags, state.FirmwareImage, clock) {
   // No progress point comes while a run is on the line (half a minute for a long one): the line
   // under the bar follows the clock and a Cancel click meanwhile.
@@ -25,6 +27,8 @@ PageProgressView::PageProgressView(QLabel& label, QProgressBar& bar, QLabel& rem
 }
 
 void PageProgressView::setProgressText(const std::string& text) {
+  if (text.substr(0, text.rfind(" : ")) != m_text.substr(0, m_text.rfind(" : ")))
+    m_textSinceMs = m_clock.tickCount();
   m_text = text;
   m_label.setText(latin1Text(text));
   m_label.repaint();
@@ -46,6 +50,8 @@ void PageProgressView::showRemaining() {
   QString text;
   if (m_state.flags.gCancelProgram) {
     text = QString::fromLatin1(kStopping);
+  } else if (m_text.rfind("Erasing Flash Memory", 0) == 0) {
+    text = QString::fromStdString(erasingText((m_clock.tickCount() - m_textSinceMs) / 1000));
   } else if (const std::optional<int64_t> left = m_estimate.remainingSeconds()) {
     text = QString::fromStdString(remainingText(*left));
   }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QTimer>
+#include <cstdint>
+#include <string>
 
 #include "engine/progressestimate.h"
 #include "platform/progressview.h"
@@ -19,6 +21,11 @@ class PageProgressView : public ProgressView {
  public:
   static constexpr const char* kStopping =
       "Stopping after this run of blocks; then you are asked to confirm.";
+  // Under the erase caption, whose "(9 secs)" stays as the hand control's makers wrote it: how
+  // long the erase has taken so far, and how long it may take.
+  static std::string erasingText(int64_t seconds) {
+    return "Erasing for " + std::to_string(seconds) + " s; a hand control may take up to 20 s.";
+  }
 
   // `state` says what runs (flags, image) and must outlive the view, as must the rest.
   PageProgressView(QLabel& label, QProgressBar& bar, QLabel& remaining, CWizard& wizard, ProgramState& state,
@@ -43,7 +50,9 @@ class PageProgressView : public ProgressView {
   QLabel& m_remaining;
   CWizard& m_wizard;
   ProgramState& m_state;
+  Host& m_clock;
   std::string m_text;
+  int64_t m_textSinceMs = 0;  // when the label's operation (its text before " : ") began
   ProgressEstimate m_estimate;
   QTimer m_ticker;
 };

@@ -39,7 +39,8 @@ Step3::Step3(IWizardController& controller, ProgramState& state, Prompter& promp
       m_folder(folder.empty() ? programFolder() : std::move(folder)) {
   makeGreyPage(*this, 6975, 2730);
   useSmallPageFont(*this);
-  m_label = makeWhiteLabel(this, twipsRect(120, 120, 1692, 252));
+  // Up to the button: the page's font fits there, where the documented width made it smaller.
+  m_label = makeWhiteLabel(this, twipsRect(120, 120, 1992, 252));
   m_label->setText(QStringLiteral("Choose Firmware or ....."));
   fitTextToLabel(m_label);
   m_webUpdateButton = makePageButton(this, "Download via the Web", twipsRect(2160, 120, 2292, 252));
@@ -66,7 +67,10 @@ int Step3::selectedEntry() const {
 
 std::string Step3::fullName(int entry) const { return m_folder + "/" + m_files[static_cast<size_t>(entry)]; }
 
-void Step3::showStatus() { showStatusReport(m_status, GetStatusText(m_state), m_state.gFirmwareFile); }
+void Step3::showStatus() {
+  showStatusReport(m_status, GetStatusText(m_state), m_state.gFirmwareFile);
+  fitTextToBox(m_status);
+}
 
 void Step3::FillFirmwareList(const std::string& nameToSelect) {
   {

@@ -44,7 +44,8 @@ Step4::Step4(IWizardController& controller, ProgramState& state)
   m_txtStatus = new QPlainTextEdit(this);
   m_txtStatus->setGeometry(twipsRect(4680, 120, 2172, 2280));
   m_txtStatus->setReadOnly(true);
-  m_txtStatus->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // The history's lines are longer than the box is wide: they wrap rather than hide their end.
+  m_txtStatus->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   resetProgress();
 
   connect(m_cmdProgram, &QPushButton::clicked, this, &Step4::cmdProgram_Click);

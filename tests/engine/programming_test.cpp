@@ -11,7 +11,7 @@ const char kRetryBlock0[] =
     "An Error occurred Programming Data at Block: 0\r\n\r\nYou may be able to recover by Retrying.\r\n\r\n"
     "Would you like to Retry Block?";
 const char kCancelQuestion[] =
-    "Cancelling Programming at this stage would leave the device in Program mode\r\n"
+    "Cancelling Programming at this stage would leave the device in Program mode, "
     "making the firmware unusable until reprogrammed!\r\n\r\n"
     "Are you sure you want to Cancel Programming?";
 

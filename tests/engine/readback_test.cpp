@@ -91,7 +91,7 @@ TEST_F(ReadBack, OperationsAreRecordedAndABackupIsSavedAsFirmware) {
   state.folder = folder.folder().string();
   state.gFirmwareFile = "GT-406.bin";
   state.versions.gVersions = {{"A", "GT", "AA55", 4, 6}};
-  state.hc = {"GT", 4, 5, "1A2B"};
+  state.hc = {"GT", 4, 5, "1A2B", true};  // as the hand control answered
   OperationControl control(state);
 
   std::vector<uint8_t> image;
@@ -117,8 +117,8 @@ TEST_F(ReadBack, OperationsAreRecordedAndABackupIsSavedAsFirmware) {
 
   const std::vector<std::string> lines = historyLines(state.folder);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_NE(lines[0].find(" | COM1 /dev/ttyS0 | GT 4.05 CSUM 1A2B | read back | Read back whole | "),
-            std::string::npos)
+  // The port as the link opened it (the simulated hand control has no device of its own).
+  EXPECT_NE(lines[0].find(" | COM1 | GT 4.05 CSUM 1A2B | read back | Read back whole | "), std::string::npos)
       << lines[0];
   EXPECT_NE(lines[1].find(" | fast verify against GT-406.bin"), std::string::npos) << lines[1];
   EXPECT_NE(lines[1].find(" | 1 block differs | "), std::string::npos) << lines[1];

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTextBlock>
 
 #include "engine/identification.h"
 #include "firmwarefolder/firmwarefolder.h"
@@ -109,6 +112,28 @@ TEST_F(FirmwarePage, ShowsItsControls) {
        std::initializer_list<QWidget*>{step3->Label1(), step3->cmdWebUpdate(), step3->lstFirmware(),
                                        step3->txtFirmware(), step3->txtStatus(), step3->cmdRefresh()}) {
     EXPECT_TRUE(step3->rect().contains(control->geometry()));
+  }
+}
+
+// The heading in the page's own font, and the status report whole, without scrolling.
+TEST_F(FirmwarePage, HeadingAndStatusReportShowWhole) {
+  writeFirmware("HC_AltAz_2_10.bin", 0x3C4D);
+  writeFirmware("unknown.bin", 0x7777);
+  enterFirmwarePage();
+  EXPECT_EQ(step3->Label1()->font().pointSizeF(), step3->font().pointSizeF());
+  for (int row : {0, 1}) {  // a known release, and one with its CSUM line
+    SCOPED_TRACE(row);
+    step3->lstFirmware()->setCurrentRow(row);
+    window.show();
+    QApplication::processEvents();
+    QPlainTextEdit* box = step3->txtStatus();
+    EXPECT_EQ(box->verticalScrollBar()->maximum(), 0)
+        << text(box) << box->font().pointSizeF() << " " << box->document()->lineCount() << " "
+        << box->viewport()->height() << " " << QFontMetrics(box->font()).lineSpacing() << " "
+        << box->contentsRect().height() << " blk "
+        << box->document()->documentLayout()->blockBoundingRect(box->document()->firstBlock()).height()
+        << " m " << box->document()->documentMargin();
+    EXPECT_GE(box->font().pointSizeF(), 7.0);
   }
 }
 

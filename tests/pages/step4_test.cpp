@@ -18,6 +18,7 @@
 
 #include "app/wizardcontroller.h"
 #include "diag/tracefile.h"
+#include "engine/history.h"
 #include "engine/identification.h"
 #include "engine/link.h"
 #include "engine/programstate.h"
@@ -34,7 +35,7 @@
 namespace {
 
 const char kCancelQuestion[] =
-    "Cancelling Programming at this stage would leave the device in Program mode\r\n"
+    "Cancelling Programming at this stage would leave the device in Program mode, "
     "making the firmware unusable until reprogrammed!\r\n\r\n"
     "Are you sure you want to Cancel Programming?";
 
@@ -263,6 +264,7 @@ TEST_F(ProgramPage, DecliningToCancelRestoresTheButtonAndProgrammingGoesOn) {
 }
 
 TEST_F(ProgramPage, CancelDuringVerificationDisablesTheButtonAndStops) {
+  state.settings.gQueryVerify = true;  // QUERYVERIFY = True: "Fast Verify Only?" is asked
   sim.loadImage(file);
   sim.paceWrites();
   sim.paceReplies();  // each block sum takes its time on the line
@@ -331,6 +333,7 @@ TEST_F(ProgramPage, VerifyModeChoosesTheStrength) {
 }
 
 TEST_F(ProgramPage, DifferencesPassedOverAreNotAnnouncedAsSuccess) {
+  state.settings.gQueryVerify = true;  // QUERYVERIFY = True: "Fast Verify Only?" is asked
   sim.loadImage(file);
   sim.corruptBlock(0x0000);
   prompter.answer(PromptAnswer::Yes);  // fast
@@ -525,6 +528,20 @@ TEST_F(ProgramPage, AStoppedRunIsReportedAboveTheIdentityUntilProgrammedWhole) {
   EXPECT_EQ(status().find("Firmware incomplete"), std::string::npos) << status();
 }
 
+// A refresh that got no answer leaves the CSUM read before: the history must not give it as
+// what the hand control held.
+TEST_F(ProgramPage, TheHistoryKeepsNoIdentityFromAnEarlierAnswer) {
+  state.folder = folder.path().toStdString();
+  sim.silence();
+  step4->cmdRefresh()->click();
+  ASSERT_NE(status().find("No answer from the hand control."), std::string::npos) << status();
+  sim.silence(false);
+  step4->cmdProgram()->click();
+  const std::vector<std::string> lines = historyLines(state.folder);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("| unknown release CSUM unknown | program "), std::string::npos) << lines[0];
+}
+
 // The result line is read after the run: every word of it must be on the page.
 TEST_F(ProgramPage, TheResultLineIsShownWhole) {
   auto shownWhole = [](const QLabel* label) {
@@ -567,6 +584,25 @@ TEST_F(ProgramPage, APendingCancelShowsWhileARunIsOnTheLine) {
   while (remaining.text() != QString::fromLatin1(PageProgressView::kStopping) && clock.elapsed() < 3000)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   EXPECT_EQ(remaining.text().toStdString(), PageProgressView::kStopping);
+  state.flags = {};
+}
+
+// The erase caption says "(9 secs)" whatever the erase takes; the line under the bar says how
+// long it has taken so far.
+TEST_F(ProgramPage, TheLineUnderTheBarCountsTheErase) {
+  QLabel label, remaining;
+  QProgressBar bar;
+  PageProgressView view(label, bar, remaining, wizard(), state, host);
+  state.flags.gProgramming = true;
+  view.setProgressText("Erasing Flash Memory ... please wait (9 secs) : 0%");
+  view.setProgressFraction(0);
+  host.advance(12'000);  // a slow erase: no progress point comes meanwhile
+  const QString expected = QString::fromStdString(PageProgressView::erasingText(12));
+  QElapsedTimer clock;
+  clock.start();
+  while (remaining.text() != expected && clock.elapsed() < 3000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_EQ(remaining.text().toStdString(), "Erasing for 12 s; a hand control may take up to 20 s.");
   state.flags = {};
 }
 
