@@ -166,7 +166,11 @@ void WebUpdateSession::markLocal(const std::string& name, const std::string& ext
 WebUpdateSession::RemoveResult WebUpdateSession::Remove(size_t index) {
   if (index >= m_files.size()) return RemoveResult::Kept;
   WebFileEntry& entry = m_files[index];
-  const char* question = entry.Online ? kRemoveQuestion : kRemoveOfflineQuestion;
+  // The files are named above the question: the selected row may not be the one the user means.
+  std::string names;
+  for (const std::string& path : localFirmwareFiles(m_context.environment.folder, entry.Name))
+    names += (names.empty() ? "" : ", ") + path.substr(path.rfind('/') + 1);
+  const std::string question = names + "\r\n\r\n" + (entry.Online ? kRemoveQuestion : kRemoveOfflineQuestion);
   if (m_context.prompter.ask(question, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes)
     return RemoveResult::Kept;
   if (!removeLocalFirmware(m_context.environment.folder, entry.Name)) return RemoveResult::Kept;

@@ -106,9 +106,9 @@ class WebUpdateSession {
   bool Download(size_t index);
 
   enum class RemoveResult { Kept, Removed, EntryGone };
-  // Asks before deleting entry `index`'s files. An entry no longer offered online leaves the
-  // list (EntryGone); one still offered stays, now remote (Removed). Kept when the user said No
-  // or the file had already gone.
+  // Asks before deleting entry `index`'s files, naming the file above the question. An entry no longer
+  // offered online leaves the list (EntryGone); one still offered stays, now remote (Removed). Kept when the
+  // user said No or the file had already gone.
   RemoveResult Remove(size_t index);
 
   // Shows `received` of the expected size as a percentage and bar (nothing while the size is

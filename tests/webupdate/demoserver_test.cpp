@@ -111,7 +111,7 @@ TEST_F(DemoUpdateServer, OffersFirmwareAndTheNewerProgramOnce) {
   ASSERT_FALSE(prompter.prompts().empty());
   EXPECT_NE(prompter.prompts()[0].text.find("Pylorn  v" + newer + "\r\n"), std::string::npos);
   EXPECT_EQ(window->windowTitle().toStdString(),
-            " Web Updates [" + settings.DomainName + "/updates/catalogue.txt]");
+            "Web Updates [" + settings.DomainName + "/updates/catalogue.txt]");
   const int row = rowOf(*window, "HC_Equatorial_4_10");
   ASSERT_GE(row, 0);
   EXPECT_EQ(window->Grid()->item(row, 3)->text(), QStringLiteral("Remote"));

@@ -134,10 +134,19 @@ TEST_F(WebUpdateWindowTest, WithoutCatalogueAndFilesOnlyTheHeaderShows) {
   EXPECT_EQ(w.FirmwareText(), "");
 }
 
+TEST_F(WebUpdateWindowTest, TheGridUsesItsWholeWidth) {
+  serveCatalogue({"@alpha.bin,2021-02-03,1048576,A,Alpha,1111,1,2"});
+  frmWebUpdate& w = load();
+  w.show();
+  QApplication::processEvents();
+  int columns = 0;
+  for (int c = 0; c < w.Grid()->columnCount(); ++c) columns += w.Grid()->columnWidth(c);
+  EXPECT_GE(columns, w.Grid()->viewport()->width() - 2);
+}
+
 TEST_F(WebUpdateWindowTest, CaptionNamesTheLocationWhenItIsNotTheDefault) {
   settings.gURL = server.address() + "/files/catalogue.txt";
-  EXPECT_EQ(load().windowTitle().toStdString(),
-            " Web Updates [" + server.address() + "/files/catalogue.txt]");
+  EXPECT_EQ(load().windowTitle().toStdString(), "Web Updates [" + server.address() + "/files/catalogue.txt]");
 }
 
 TEST_F(WebUpdateWindowTest, DownloadWritesFirmwareAndDescriptionDatedByTheCatalogue) {
@@ -225,7 +234,7 @@ TEST_F(WebUpdateWindowTest, RemovingTheLastOfflineRowMovesTheSelectionUp) {
   prompter.answer(PromptAnswer::Yes);
   w.cmdRemove()->click();
 
-  EXPECT_EQ(prompter.last().text, WebUpdateSession::kRemoveOfflineQuestion);
+  EXPECT_EQ(prompter.last().text, std::string("c.bin\r\n\r\n") + WebUpdateSession::kRemoveOfflineQuestion);
   EXPECT_EQ(prompter.last().icon, PromptIcon::Question);
   EXPECT_EQ(prompter.last().buttons, PromptButtons::YesNo);
   EXPECT_EQ(namesIn(program.folder().string()),
@@ -262,7 +271,7 @@ TEST_F(WebUpdateWindowTest, RemovingAnOnlineFileKeepsItsRowAsRemoteAndNoKeepsThe
 
   prompter.answer(PromptAnswer::No);
   w.cmdRemove()->click();
-  EXPECT_EQ(prompter.last().text, WebUpdateSession::kRemoveQuestion);
+  EXPECT_EQ(prompter.last().text, std::string("gt.bin\r\n\r\n") + WebUpdateSession::kRemoveQuestion);
   EXPECT_EQ(fromDisk("gt.bin"), "firmware in other letters");
   EXPECT_TRUE(w.cmdRemove()->isEnabled());
 

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -83,6 +84,9 @@ frmWebUpdate::frmWebUpdate(WebUpdateContext context, std::function<void()> endPr
   connect(m_remove, &QPushButton::clicked, this, [this] { cmdRemove_Click(); });
   connect(m_done, &QPushButton::clicked, this, [this] { accept(); });
   connect(m_help, &QPushButton::clicked, this, [] { ShowHelp("WebUpdates.htm"); });
+  // F1, the help key of every desktop, as the Help button.
+  connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
+          [] { ShowHelp("WebUpdates.htm"); });
 }
 
 bool frmWebUpdate::Form_Load() {
@@ -90,7 +94,7 @@ bool frmWebUpdate::Form_Load() {
   const AppSettings& settings = m_session.context().settings;
   if (settings.gURL != settings.gDefaultURL) {
     setWindowTitle(
-        latin1Text(" Web Updates [" + settings.DomainName + settings.DomainPath + settings.DomainDir + "]"));
+        latin1Text("Web Updates [" + settings.DomainName + settings.DomainPath + settings.DomainDir + "]"));
   }
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->geometry();
@@ -171,6 +175,8 @@ void frmWebUpdate::FillGrid() {
     }
   }
   m_grid->resizeColumnsToContents();
+  // The names take the room the dates, sizes and places leave: no third of the grid stays empty.
+  m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   if (current >= 0 && current < m_grid->rowCount()) m_grid->setCurrentCell(current, 0);
 }
 
