@@ -33,8 +33,9 @@ trap 'rm -rf "$home"' EXIT
 [[ $(/usr/bin/Pylorn --version) == Pylorn* ]] || fail "Pylorn --version"
 HOME=$home pylorn-cli history >/dev/null || fail "pylorn-cli history"
 [[ -d "$home/.local/share/Pylorn" ]] || fail "the installed program keeps its files in ~/.local/share/Pylorn"
-# The window, offscreen: it must come up and stay up until it is ended.
-HOME=$home QT_QPA_PLATFORM=offscreen /usr/bin/Pylorn &
+# The window, offscreen: it must come up and stay up until it is ended. It starts in a folder of
+# its own, as from a desktop menu: nothing it writes may land in the source tree.
+(cd "$home" && HOME=$home QT_QPA_PLATFORM=offscreen exec /usr/bin/Pylorn) &
 window=$!
 sleep 2
 kill -0 "$window" 2>/dev/null || fail "the window did not stay up"
