@@ -16,7 +16,10 @@ display=:97
 Xvfb "$display" -screen 0 1280x900x24 >/dev/null 2>&1 &
 xvfb=$!
 cleanup() {
-  pkill -f "$work/demo/Pylorn" 2>/dev/null || true
+  # The demo's program, by the process id of its windows on this private display.
+  for window in $(xdotool search --name '^(Pylorn|HC )' 2>/dev/null); do
+    kill "$(xdotool getwindowpid "$window")" 2>/dev/null || true
+  done
   kill "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
