@@ -141,6 +141,25 @@ class ProgramPage : public ::testing::Test {
     EXPECT_EQ(step4->progressBar()->value(), 0);
   }
 
+  // A progress view of programming shown `text` at `fraction`; after `meanwhile`, the line under
+  // its bar once its own timer has written `awaited` there (real events, at most 3 s).
+  std::string lineUnderTheBar(const std::string& text, double fraction,
+                              const std::function<void()>& meanwhile, const std::string& awaited) {
+    QLabel label, remaining;
+    QProgressBar bar;
+    PageProgressView view(label, bar, remaining, wizard(), state, host);
+    state.flags.gProgramming = true;
+    view.setProgressText(text);
+    view.setProgressFraction(fraction);
+    meanwhile();
+    QElapsedTimer clock;
+    clock.start();
+    while (remaining.text().toStdString() != awaited && clock.elapsed() < 3000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    state.flags = {};
+    return remaining.text().toStdString();
+  }
+
   QTemporaryDir folder;
   VirtualHost host;
   SimulatedHandControl sim{host};
@@ -572,38 +591,21 @@ TEST_F(ProgramPage, TheResultLineIsShownWhole) {
 // While a run is on the line no progress point comes for half a minute: a Cancel click must
 // show at once what it will do, without waiting for the next one.
 TEST_F(ProgramPage, APendingCancelShowsWhileARunIsOnTheLine) {
-  QLabel label, remaining;
-  QProgressBar bar;
-  PageProgressView view(label, bar, remaining, wizard(), state, host);
-  state.flags.gProgramming = true;
-  view.setProgressText("Programming Hand Control : 37%");
-  view.setProgressFraction(0.37);
-  state.flags.gCancelProgram = true;  // clicked; the run's acknowledgement is still awaited
-  QElapsedTimer clock;
-  clock.start();
-  while (remaining.text() != QString::fromLatin1(PageProgressView::kStopping) && clock.elapsed() < 3000)
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  EXPECT_EQ(remaining.text().toStdString(), PageProgressView::kStopping);
-  state.flags = {};
+  // Clicked; the run's acknowledgement is still awaited.
+  EXPECT_EQ(lineUnderTheBar(
+                "Programming Hand Control : 37%", 0.37, [this] { state.flags.gCancelProgram = true; },
+                PageProgressView::kStopping),
+            PageProgressView::kStopping);
 }
 
 // The erase caption says "(9 secs)" whatever the erase takes; the line under the bar says how
 // long it has taken so far.
 TEST_F(ProgramPage, TheLineUnderTheBarCountsTheErase) {
-  QLabel label, remaining;
-  QProgressBar bar;
-  PageProgressView view(label, bar, remaining, wizard(), state, host);
-  state.flags.gProgramming = true;
-  view.setProgressText("Erasing Flash Memory ... please wait (9 secs) : 0%");
-  view.setProgressFraction(0);
-  host.advance(12'000);  // a slow erase: no progress point comes meanwhile
-  const QString expected = QString::fromStdString(PageProgressView::erasingText(12));
-  QElapsedTimer clock;
-  clock.start();
-  while (remaining.text() != expected && clock.elapsed() < 3000)
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  EXPECT_EQ(remaining.text().toStdString(), "Erasing for 12 s; a hand control may take up to 20 s.");
-  state.flags = {};
+  // A slow erase: no progress point comes meanwhile.
+  EXPECT_EQ(lineUnderTheBar(
+                "Erasing Flash Memory ... please wait (9 secs) : 0%", 0, [this] { host.advance(12'000); },
+                PageProgressView::erasingText(12)),
+            "Erasing for 12 s; a hand control may take up to 20 s.");
 }
 
 TEST(ProgramPageResult, SaysWhatTheLastOperationCameTo) {
