@@ -60,7 +60,7 @@ TEST(CliArguments, Table) {
       {"catalogue",
        {"catalogue", "--folder=x"},
        "",
-       with(CliCommand::Catalogue, [](CliOptions& o) { o.folder = "x"; })},
+       with(CliCommand::Catalogue, [](CliOptions& o) { o.folder = std::string("x"); })},  // GCC 12 -Wrestrict
       {"download",
        {"download", "GT-4.06"},
        "",

@@ -111,8 +111,10 @@ TEST(HttpFields, NamesIgnoreLetterCaseAndTheTableGrows) {
   // More fields than the first table holds: all kept, in the order they were first set.
   std::string expected = "Key=second";
   for (int i = 0; i < 25; ++i) {
-    http.Fields("f" + std::to_string(i), "v " + std::to_string(i));
-    expected += "&f" + std::to_string(i) + "=v%20" + std::to_string(i);
+    // A named number: a literal put before a temporary trips GCC 12's -Wrestrict at -O3.
+    const std::string n = std::to_string(i);
+    http.Fields("f" + n, "v " + n);
+    expected += "&f" + n + "=v%20" + n;
   }
   EXPECT_EQ(http.Fields("F24"), "v 24");
   EXPECT_EQ(http.query(), expected);
