@@ -60,9 +60,9 @@ bool HandControlLink::reopenIfLost() {
   return !m_reopenWanted;
 }
 
-bool HandControlLink::writeBytes(const uint8_t* data, int size) { return write(data, size, true); }
+bool HandControlLink::writeBytes(const uint8_t* data, int size) { return sendBytes(data, size, true); }
 
-bool HandControlLink::write(const uint8_t* data, int size, bool untilCarried) {
+bool HandControlLink::sendBytes(const uint8_t* data, int size, bool untilCarried) {
   const int64_t now = m_host.tickCount();
   if (!m_port.write(data, size)) return false;
   m_wire.wrote(now, size);
@@ -211,7 +211,8 @@ bool HandControlLink::SendCommand(const std::string& command, int replyLength, i
     discardInput();
     // A port that refuses the write will not take the next attempt either.
     // A command's reply wait counts its line time itself; only blocks are counted as progress.
-    if (!write(reinterpret_cast<const uint8_t*>(command.data()), static_cast<int>(command.size()), false)) {
+    if (!sendBytes(reinterpret_cast<const uint8_t*>(command.data()), static_cast<int>(command.size()),
+                   false)) {
       return false;
     }
     if (replyLength == -1) return true;

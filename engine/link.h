@@ -101,7 +101,7 @@ class HandControlLink {
   // Empties the receive side, running events between reads.
   void discardInput();
   // Writes `size` bytes and waits as drainOutput() does.
-  bool write(const uint8_t* data, int size, bool untilCarried);
+  bool sendBytes(const uint8_t* data, int size, bool untilCarried);
   // Waits until little of what was written is queued in the port and, when `untilCarried`, the
   // line can have carried all of it but what the port reports queued, so that what the caller
   // counts as sent has left.

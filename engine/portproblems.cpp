@@ -94,3 +94,12 @@ std::string silenceAdvice(const std::string& device) {
   return "The hand control may not have heard us: " + holderList(grabbers) + " also has " + device +
          " open." + advice;
 }
+
+std::string probeSkipReason(const std::string& device, const std::vector<std::string>& consoles) {
+  for (const std::string& console : consoles) {
+    if (console == device) return "skipped: the system console's port, where a login prompt may listen";
+  }
+  const std::vector<DeviceHolder> holders = processesUsing(device);
+  if (!holders.empty()) return "skipped: in use by " + holderList(holders);
+  return {};
+}

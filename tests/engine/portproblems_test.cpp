@@ -17,6 +17,7 @@
 #include "platform/qt/qtserialport.h"
 #include "platform/serialdevices.h"
 #include "support/childprocess.h"
+#include "support/hcsimprocess.h"
 #include "support/scratchfolder.h"
 
 namespace {
@@ -29,6 +30,9 @@ class SerialDevices : public ::testing::Test {
   void SetUp() override {
     char name[256] = {};
     ASSERT_EQ(openpty(&m_master, &m_slave, name, nullptr, nullptr), 0);
+    // The programs started as holders get neither end: one holding the far end is the line.
+    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
     device = name;
   }
   void TearDown() override {
@@ -123,6 +127,26 @@ TEST_F(SerialDevices, BrlttyIsNamedAndAnOrdinaryHolderIsNoCauseForSilence) {
   holder.stop();
   holdTheDeviceAs("terminal");
   EXPECT_EQ(silenceAdvice(device), "") << "only services known to grab adapters are named";
+}
+
+// A probe writes a bootloader command: never into the console's port or a port in another
+// program's hands. The simulated hand control at a pseudo-terminal's far end holds no port.
+TEST_F(SerialDevices, AProbeSkipsTheConsolesPortAndAPortAnotherProgramHolds) {
+  std::ofstream(folder.path("active")) << "tty0 ttyS0\n";
+  EXPECT_EQ(consoleDevices(folder.path("active")), (std::vector<std::string>{"/dev/tty0", "/dev/ttyS0"}));
+  EXPECT_TRUE(consoleDevices(folder.path("no-such-list")).empty());
+
+  EXPECT_EQ(probeSkipReason(device, {"/dev/ttyS0"}), "") << "nobody else has it";
+  EXPECT_EQ(probeSkipReason(device, {"/dev/tty0", device}),
+            "skipped: the system console's port, where a login prompt may listen");
+  holdTheDeviceAs("getty");
+  EXPECT_EQ(probeSkipReason(device, {}),
+            "skipped: in use by getty (process " + std::to_string(holder.pid()) + ")");
+
+  HcsimProcess hcsim{"probe"};
+  ASSERT_TRUE(hcsim.start());
+  EXPECT_TRUE(processesUsing(fs::canonical(hcsim.port()).string()).empty())
+      << "hcsim holds both ends of its terminal, and is the line's far end";
 }
 
 // Devices the fixed map does not cover get COM17 and up, remembered in the program's folder.
