@@ -23,11 +23,12 @@ class LineRatePort : public SerialPort {
   LineRatePort(Host& host, bool hidesQueue, std::vector<Pause> pauses)
       : m_host(host), m_hidesQueue(hidesQueue), m_pauses(std::move(pauses)) {}
 
+  // The clock's rate is the line's: the link must have asked for 19 200 baud with XON/XOFF.
+  void setSettings(const LineSettings& settings) override { m_baud = settings.baud; }
+  void setSoftwareFlowControl(bool on) override { m_xonXoff = on; }
   void setPortName(const std::string&) override {}
-  void setSettings(const LineSettings&) override {}
-  void setSoftwareFlowControl(bool) override {}
   void setBufferSizes(int, int) override {}
-  bool open() override { return m_open = true; }
+  bool open() override { return m_open = m_baud == 19200 && m_xonXoff; }
   SerialOpenError lastOpenError() const override { return SerialOpenError::None; }
   void close() override { m_open = false; }
   bool isOpen() const override { return m_open; }
@@ -80,6 +81,8 @@ class LineRatePort : public SerialPort {
   Host& m_host;
   bool m_hidesQueue;
   std::vector<Pause> m_pauses;
+  int m_baud = 0;
+  bool m_xonXoff = false;
   bool m_open = false;
   int64_t m_at = 0;
   int m_taken = 0;  // on its way along the line
