@@ -98,7 +98,8 @@ scenarioB() { # NAME COM DEVICE
   after=$(stty -F "$3" -g)
   expect "termios as before ($before / $after)" [ "$before" = "$after" ]
   if [ "$3" = /dev/ttyUSB0 ]; then
-    expect "latency timer 1 ms while open (seen: $lowest)" [ "${lowest%% *}" = 1 ]
+    # QEMU's chip reports a timer of 0 where a real one has 16 ms; low latency reads 1 either way.
+    case " $lowest" in *" 1 "*) ;; *) expect "latency timer 1 ms while open (seen: $lowest)" false ;; esac
     expect "latency timer back to $latencyBefore ms ($(cat $latency))" [ "$(cat $latency)" = "$latencyBefore" ]
   fi
   result "g-$1"

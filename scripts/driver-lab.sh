@@ -200,7 +200,7 @@ qemu-system-x86_64 -machine pc,accel=$accel -m 768 -smp 1 -display none -monitor
   -device virtio-9p-pci,fsdev=hostroot,mount_tag=hostroot \
   -qmp "unix:$run/qmp.sock,server=on,wait=off" 2>"$run/qemu.err" &
 qemu=$!
-trap 'kill $qemu 2>/dev/null; for n in "${!hcsimPid[@]}"; do stopHcsim "$n"; done' EXIT
+trap 'kill $qemu 2>/dev/null || true; for n in "${!hcsimPid[@]}"; do stopHcsim "$n"; done' EXIT
 
 trouble=""
 bootMs=$(ms)
