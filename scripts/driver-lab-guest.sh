@@ -31,6 +31,7 @@ outsider() {
 }
 
 failures=""
+pulls=0
 # expect WHAT COMMAND...: notes WHAT as a failure, with what the program wrote, unless COMMAND
 # succeeds.
 expect() {
@@ -122,8 +123,9 @@ scenarioC() { # STEP TOUCHES-FLASH COMMAND...
   if [ "$touches" = yes ]; then
     expect "firmware incomplete" said "firmware is incomplete"
   fi
+  pulls=$((pulls + 1))
   cli history
-  expect "a history line" [ "$(grep -c 'Connection lost' "$out")" -ge 1 ]
+  expect "a history line" [ "$(grep -c 'Connection lost' "$out")" -eq $pulls ]
   result "c-$step"
   expect "the adapter came back" waitForDevice /dev/ttyUSB0
   cli ports

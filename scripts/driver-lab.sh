@@ -150,18 +150,25 @@ awaitCommands() { # NAME PREFIX COUNT
   done
 }
 
-pullAdapter() { qmp '{"execute":"device_del","arguments":{"id":"ftdi0"}}' >/dev/null; }
+# QEMU 7.2 can crash when bytes reach a usb-serial device that is being removed, so its hand
+# control is frozen first: for the guest, the adapter is pulled all the same.
+pullAdapter() {
+  kill -STOP "${hcsimPid[ftdi]}"
+  sleep 0.02
+  qmp '{"execute":"device_del","arguments":{"id":"ftdi0"}}' >/dev/null || true
+}
 # A fresh hand control on a fresh terminal behind the adapter, which is then plugged back in.
 replugAdapter() {
   for _ in $(seq 50); do
-    qmp '{"execute":"qom-list","arguments":{"path":"/machine/peripheral"}}' | grep -q '"ftdi0"' || break
+    qmp '{"execute":"qom-list","arguments":{"path":"/machine/peripheral"}}' 2>/dev/null | grep -q '"ftdi0"' || break
     sleep 0.1
   done
-  qmp '{"execute":"chardev-remove","arguments":{"id":"ftdi"}}' >/dev/null
+  qmp '{"execute":"chardev-remove","arguments":{"id":"ftdi"}}' >/dev/null || true
+  kill -CONT "${hcsimPid[ftdi]}"
   stopHcsim ftdi
   startHcsim ftdi --image "$run/small.bin"
-  qmp "{\"execute\":\"chardev-add\",\"arguments\":{\"id\":\"ftdi\",\"backend\":{\"type\":\"serial\",\"data\":{\"device\":\"${hcsimTerminal[ftdi]}\"}}}}" >/dev/null
-  qmp '{"execute":"device_add","arguments":{"driver":"usb-serial","bus":"xhci.0","chardev":"ftdi","id":"ftdi0"}}' >/dev/null
+  qmp "{\"execute\":\"chardev-add\",\"arguments\":{\"id\":\"ftdi\",\"backend\":{\"type\":\"serial\",\"data\":{\"device\":\"${hcsimTerminal[ftdi]}\"}}}}" >/dev/null || true
+  qmp '{"execute":"device_add","arguments":{"driver":"usb-serial","bus":"xhci.0","chardev":"ftdi","id":"ftdi0"}}' >/dev/null || true
 }
 
 # Pulls the adapter once `trigger` has happened and times the message.
@@ -171,8 +178,8 @@ pullDuring() { # STEP WAIT-FOR...
   shift
   awaitConsole "LAB pull $step" 240 || return 1
   "$@"
-  pulledAt=$(ms)
   pullAdapter
+  pulledAt=$(ms) # QEMU has answered: the adapter is gone
   awaitConsole "LAB ended $step" 60 || return 1
   faultMs[$step]=$(($(ms) - pulledAt))
   replugAdapter
@@ -217,11 +224,13 @@ if [[ -z $trouble ]]; then
   pullDuring read-back awaitCommands ftdi "@@6" 5 || trouble="read-back"
   # f) the UART's far end falls silent: a hand control that stops after its first page select
   awaitConsole "LAB swap f-silent" 240 || trouble="f"
+fi
+if [[ -z $trouble ]]; then
   stopHcsim uart
   # b) the simulator's flash holds the image the UART programmed
   if cmp -s "$run/uart.dump" "$run/small.bin"; then flash=PASS; else flash=FAIL; fi
   startHcsim uart --hang-up-after-commands 5
-  qmp "{\"execute\":\"chardev-change\",\"arguments\":{\"id\":\"uart\",\"backend\":{\"type\":\"serial\",\"data\":{\"device\":\"${hcsimTerminal[uart]}\"}}}}" >"$run/change.log"
+  qmp "{\"execute\":\"chardev-change\",\"arguments\":{\"id\":\"uart\",\"backend\":{\"type\":\"serial\",\"data\":{\"device\":\"${hcsimTerminal[uart]}\"}}}}" >"$run/change.log" || true
   touch "$run/f-ready"
   awaitCommands uart "@@101" 1 || trouble="f"
   silentAt=$(ms)
