@@ -78,17 +78,31 @@ scenarioA() { # NAME COM DEVICE
   result "a-$1"
 }
 
+# 1 when the driver of DEVICE has its low-latency flag (ASYNC_LOW_LATENCY) set, else 0.
+lowLatencyFlag() {
+  chroot /host /usr/bin/python3 -c "
+import fcntl, os, struct
+fd = os.open('$1', os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+serial = fcntl.ioctl(fd, 0x541E, bytes(80))  # TIOCGSERIAL
+print(struct.unpack_from('i', serial, 16)[0] >> 13 & 1)"
+}
+
 scenarioB() { # NAME COM DEVICE
   before=$(stty -F "$3" -g)
-  [ -e $latency ] && [ "$3" = /dev/ttyUSB0 ] && latencyBefore=$(cat $latency)
-  lowest=99
-  if [ "$3" = /dev/ttyUSB0 ]; then
-    (while :; do cat $latency; sleep 0.2; done) >/tmp/latency &
-    watcher=$!
-  fi
+  flagBefore=$(lowLatencyFlag "$3")
+  [ "$3" = /dev/ttyUSB0 ] && timerBefore=$(cat $latency)
+  # g) the driver's low-latency setting, looked at while the program runs
+  (while :; do
+    lowLatencyFlag "$3"
+    [ "$3" = /dev/ttyUSB0 ] && echo "timer $(cat $latency)"
+    sleep 0.2
+  done) >/tmp/latency &
+  watcher=$!
   cli program "$image" --port "$2"
   code=$?
-  [ -n "${watcher:-}" ] && kill $watcher && lowest=$(grep -E '^[0-9]+$' /tmp/latency | sort -un | tr '\n' ' ')
+  kill $watcher
+  flags=$(grep -E '^[01]$' /tmp/latency | sort -u | tr '\n' ' ')
+  timers=$(sed -n 's/^timer //p' /tmp/latency | sort -un | tr '\n' ' ')
   expect "program exits 0 (got $code)" [ $code -eq 0 ]
   expect "Programming Complete" said "Programming Complete"
   cli verify "$image" --port "$3" --fast
@@ -98,10 +112,12 @@ scenarioB() { # NAME COM DEVICE
   # g) what the port leaves behind
   after=$(stty -F "$3" -g)
   expect "termios as before ($before / $after)" [ "$before" = "$after" ]
+  case " $flags" in *" 1 "*) ;; *) expect "low latency while open (seen: $flags)" false ;; esac
+  expect "low latency put back to $flagBefore" [ "$(lowLatencyFlag "$3")" = "$flagBefore" ]
   if [ "$3" = /dev/ttyUSB0 ]; then
     # QEMU's chip reports a timer of 0 where a real one has 16 ms; low latency reads 1 either way.
-    case " $lowest" in *" 1 "*) ;; *) expect "latency timer 1 ms while open (seen: $lowest)" false ;; esac
-    expect "latency timer back to $latencyBefore ms ($(cat $latency))" [ "$(cat $latency)" = "$latencyBefore" ]
+    case " $timers" in *" 1 "*) ;; *) expect "latency timer 1 ms while open (seen: $timers)" false ;; esac
+    expect "latency timer back to $timerBefore ms" [ "$(cat $latency)" = "$timerBefore" ]
   fi
   result "g-$1"
 }
