@@ -12,6 +12,7 @@
 #include "engine/portproblems.h"
 #include "platform/programfolder.h"
 #include "platform/qt/qtserialport.h"
+#include "platform/serialdevices.h"
 
 namespace fs = std::filesystem;
 
@@ -92,10 +93,17 @@ int runPorts(CliSession& session, bool probe) {
     for (const SerialPortEntry& entry : ports) session.console.info(entry.text);
     return kExitSuccess;
   }
-  // One ping each, with its documented second; a port that will not open says why.
+  // One ping each, with its documented second; a port that will not open says why. A command
+  // written into the console's port or a port another program holds would reach whoever listens
+  // there, so those are only named.
+  const std::vector<std::string> consoles = consoleDevices();
   bool found = false;
   for (const SerialPortEntry& entry : ports) {
-    std::string verdict;
+    std::string verdict = probeSkipReason(entry.device, consoles);
+    if (!verdict.empty()) {
+      session.console.info(entry.text + "  -- " + verdict);
+      continue;
+    }
     if (!session.link.openPort(entry.device)) {
       verdict =
           "cannot be opened: " + openFailureAdvice(entry.name, entry.device, session.link.lastOpenError());

@@ -89,11 +89,11 @@ void endOperation(CliSession& session) {
   session.console.endProgress();
 }
 
-// 0 only for a clean comparison (or a whole read); 3 when the hand control's line went away; otherwise 1,
-// with the count of differing blocks when there were any.
+// 0 only for a clean comparison (or a whole read); 3 when the hand control's line went away or the
+// hand control stopped answering; otherwise 1, with the count of differing blocks when there were any.
 int exitCodeFor(CliSession& session, const OperationResult& result) {
   if (result.clean()) return kExitSuccess;
-  if (result.linkLost) return kExitNoHandControl;
+  if (result.linkLost || result.handControlWentQuiet()) return kExitNoHandControl;
   const size_t differences = result.differingBlocks().size();
   if (differences > 0) {
     session.console.warning(std::to_string(differences) +

@@ -22,12 +22,6 @@ constexpr int64_t kReplyGraceMs = 100;
 // A rest through a reply ends this long before its last byte is due, so that a late timer or a
 // late start costs nothing: the last few bytes are waited for as they come.
 constexpr int64_t kRestMarginMs = 10;
-constexpr int64_t kBitsPerByte = 10;  // start bit, 8 data bits, stop bit
-
-// Milliseconds the line needs to carry `bytes`, rounded up.
-int64_t lineMs(int64_t bytes) {
-  return (bytes * kBitsPerByte * 1000 + HandControlLink::kBaudRate - 1) / HandControlLink::kBaudRate;
-}
 
 }  // namespace
 
@@ -46,11 +40,9 @@ bool HandControlLink::openPort(const std::string& comName) {
   m_port.setBufferSizes(4096, 4096);
   m_port.setSoftwareFlowControl(true);
   m_port.open();
-  m_lineFreeAtUs = 0;
+  m_wire.reset(m_host.tickCount());
   m_outputSeen = 0;
-  m_queueSeen = 0;
   m_queuedAtMost = 0;
-  m_queueShrankAt = m_host.tickCount();
   return m_port.isOpen();
 }
 
@@ -68,36 +60,47 @@ bool HandControlLink::reopenIfLost() {
   return !m_reopenWanted;
 }
 
-bool HandControlLink::writeBytes(const uint8_t* data, int size) {
+bool HandControlLink::writeBytes(const uint8_t* data, int size) { return sendBytes(data, size, true); }
+
+bool HandControlLink::sendBytes(const uint8_t* data, int size, bool untilCarried) {
   const int64_t now = m_host.tickCount();
   if (!m_port.write(data, size)) return false;
-  m_lineFreeAtUs = std::max(m_lineFreeAtUs, now * 1000) + size * kBitsPerByte * 1000000 / kBaudRate;
+  m_wire.wrote(now, size);
   m_outputMovedAt = now;
   m_outputSeen = -1;  // whatever the port reports next counts as movement
   m_queuedAtMost += size;
-  drainOutput();
+  drainOutput(untilCarried);
   return true;
 }
 
-void HandControlLink::drainOutput() {
-  // Progress counts what was handed over; keeping little queued makes that what left the port.
-  // Output held back for a whole reply time-out (XOFF that never ends) is left to the reply's
-  // own wait to report.
+void HandControlLink::drainOutput(bool untilCarried) {
+  // Progress counts what was handed over, so a block returns only once the line can have carried
+  // all of it but what the port still reports queued, and little is queued: a pseudo-terminal
+  // takes a whole run at once, a driver may hold kilobytes, and neither is the line. Output held
+  // back for a whole reply time-out (XOFF that never ends) is left to the reply's own wait.
   while (m_port.isOpen() && !m_port.linkLost()) {
-    if (m_queuedAtMost <= kMostQueued) return;
-    const int pending = outputQueued();
-    if (pending <= kMostQueued) return;
-    if (pending < m_queueSeen) m_queueShrankAt = m_host.tickCount();
-    m_queueSeen = pending;
-    if (m_host.tickCount() - m_queueShrankAt >= kHeldOutputMs) return;
+    const int64_t now = m_host.tickCount();
+    const auto ahead = [&] { return untilCarried ? m_wire.bytesAhead(now) : 0; };
+    if (ahead() == 0 && m_queuedAtMost <= kMostQueued) return;
+    const int queued = outputQueued();
+    if (queued <= kMostQueued && ahead() <= queued) return;
+    if (m_wire.heldForMs(now) >= kHeldOutputMs) return;
     // Sleep until the line should have taken the excess; a queue held by XOFF is seen on waking.
-    m_port.waitWritable(static_cast<int>(std::max<int64_t>(lineMs(pending - kMostQueued), kShortestWaitMs)));
+    const int64_t excess = std::max<int64_t>(ahead() - queued, queued - kMostQueued);
+    const int ms = static_cast<int>(std::max<int64_t>(m_wire.lineMs(excess), 1));
+    if (queued > kMostQueued) {
+      // Held output is looked at often, so that little of the hold passes for line time.
+      m_port.waitWritable(m_wire.heldForMs(now) > 0 ? kShortestWaitMs : std::max(ms, kShortestWaitMs));
+    } else {
+      m_port.rest(ms);  // only the line's clock is awaited; nothing is due from the port
+    }
     m_host.processEvents();
   }
 }
 
 int HandControlLink::outputQueued() {
   m_queuedAtMost = m_port.bytesToWrite();
+  m_wire.sawQueue(m_host.tickCount(), m_queuedAtMost);
   return m_queuedAtMost;
 }
 
@@ -109,14 +112,14 @@ int64_t HandControlLink::timeoutStart(int64_t waitStart) {
   }
   // While output still moves the clock does not run; output stuck for a whole time-out (the
   // hand control holding XOFF) does end the wait.
-  const int64_t lineFree = (m_lineFreeAtUs + 999) / 1000;
+  const int64_t lineFree = (m_wire.busyUntilUs() + 999) / 1000;
   return std::max({waitStart, m_outputMovedAt, lineFree});
 }
 
 int64_t HandControlLink::outputWatchMs() const {
   // The time-out only runs once output stops moving, so while some is queued (as timeoutStart()
   // last saw it) the wait wakes when the line should have carried it, to look.
-  return m_outputSeen > 0 ? std::max<int64_t>(lineMs(m_outputSeen), kShortestWaitMs) : INT64_MAX;
+  return m_outputSeen > 0 ? std::max<int64_t>(m_wire.lineMs(m_outputSeen), kShortestWaitMs) : INT64_MAX;
 }
 
 void HandControlLink::discardInput() {
@@ -160,7 +163,7 @@ int64_t HandControlLink::restWatchMs(size_t received) {
   const bool shortReply = m_expectedReply <= kFewBytes;
   if (toCome <= 1 || (!shortReply && (received == 0 || toCome <= kFewBytes))) return INT64_MAX;
   m_port.expectBytes(static_cast<int>(toCome));
-  return lineMs(toCome) + kReplyGraceMs;
+  return m_wire.lineMs(toCome) + kReplyGraceMs;
 }
 
 void HandControlLink::noteReplyBegan(size_t received) {
@@ -171,7 +174,7 @@ void HandControlLink::noteReplyBegan(size_t received) {
 
 bool HandControlLink::restThroughReply(size_t received, int64_t left) {
   const int64_t toCome = m_expectedReply - static_cast<int64_t>(received);
-  const int64_t restMs = lineMs(toCome) - kRestMarginMs;
+  const int64_t restMs = m_wire.lineMs(toCome) - kRestMarginMs;
   if (!m_linePaced || m_replyRested || received == 0 || restMs < kRestMarginMs) return false;
   m_replyRested = true;
   m_port.rest(static_cast<int>(std::min(left, restMs)));
@@ -185,7 +188,7 @@ void HandControlLink::learnLinePace(size_t replyBytes) {
   if (m_replyBeganAt < 0 || m_replyRested) return;
   const int64_t afterFirst = static_cast<int64_t>(replyBytes - m_replyBeganWith);
   if (afterFirst <= kFewBytes) return;
-  m_linePaced = 2 * (m_host.tickCount() - m_replyBeganAt) >= lineMs(afterFirst);
+  m_linePaced = 2 * (m_host.tickCount() - m_replyBeganAt) >= m_wire.lineMs(afterFirst);
 }
 
 bool HandControlLink::takeReply(std::string& reply) {
@@ -207,7 +210,9 @@ bool HandControlLink::SendCommand(const std::string& command, int replyLength, i
   for (int attempt = 1; attempt <= attempts; ++attempt) {
     discardInput();
     // A port that refuses the write will not take the next attempt either.
-    if (!writeBytes(reinterpret_cast<const uint8_t*>(command.data()), static_cast<int>(command.size()))) {
+    // A command's reply wait counts its line time itself; only blocks are counted as progress.
+    if (!sendBytes(reinterpret_cast<const uint8_t*>(command.data()), static_cast<int>(command.size()),
+                   false)) {
       return false;
     }
     if (replyLength == -1) return true;

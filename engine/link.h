@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/wireclock.h"
 #include "platform/host.h"
 #include "platform/prompter.h"
 #include "platform/serialport.h"
@@ -70,8 +71,9 @@ class HandControlLink {
 
   // Writes the image block (bank, block) as 256 raw bytes in one write; reads nothing.
   bool SendBlockData(const FirmwareImage& image, int bank, int block);
-  // Writes `size` raw bytes in one write and returns once no more than about 512 bytes of all
-  // output are still queued in the port; reads nothing.
+  // Writes `size` raw bytes in one write and returns once the line can have carried all of them
+  // but what the port still reports queued, and no more than about 512 bytes are queued (unless
+  // the hand control has held the line for 5 s); reads nothing.
   bool writeBytes(const uint8_t* data, int size);
 
   // True when the bootloader acknowledged a select of page 00 within 1000 ms.
@@ -98,10 +100,14 @@ class HandControlLink {
  private:
   // Empties the receive side, running events between reads.
   void discardInput();
-  // Waits until little of what was written is still queued in the port (the driver's queue
-  // counts), so that what the caller counts as sent has left, or nearly.
-  void drainOutput();
-  // Output still queued in the port (ours and the driver's); asks the port.
+  // Writes `size` bytes and waits as drainOutput() does.
+  bool sendBytes(const uint8_t* data, int size, bool untilCarried);
+  // Waits until little of what was written is queued in the port and, when `untilCarried`, the
+  // line can have carried all of it but what the port reports queued, so that what the caller
+  // counts as sent has left.
+  void drainOutput(bool untilCarried);
+  // Output still queued in the port (ours and the driver's); asks the port and tells the wire
+  // clock.
   int outputQueued();
   // The moment from which a reply time-out counts, for a wait that began at `waitStart`.
   int64_t timeoutStart(int64_t waitStart);
@@ -129,17 +135,14 @@ class HandControlLink {
   InstructionsWindow m_instructions;
   std::string m_comName;        // what the last openPort() opened
   bool m_reopenWanted = false;  // the line was lost and has not been opened again since
-  // When the line has carried everything written so far, in microseconds of tickCount().
-  int64_t m_lineFreeAtUs = 0;
+  // What the line can have carried of what was written.
+  WireClock m_wire{kBaudRate};
   // The last time our output queue was seen to change, and the size it had then.
   int64_t m_outputMovedAt = 0;
   int m_outputSeen = 0;
-  // The output queue as drainOutput() last saw it, and when it last got shorter.
-  int m_queueSeen = 0;
   // No more than this is queued: the port's last answer plus what was written since, for the
   // queue only shrinks on its own. Spares asking the port when the answer cannot matter.
   int m_queuedAtMost = 0;
-  int64_t m_queueShrankAt = 0;
   // The length of the reply awaited, its "#" included; 0 while none is known.
   int m_expectedReply = 0;
   // When the awaited reply's first bytes were taken (-1: none yet), how many, and whether the

@@ -25,6 +25,11 @@ struct OperationResult {
   const std::vector<uint32_t>& differingBlocks() const { return comparison.differingBlocks; }
   // The user stopped it: cancelled programming, gave up a run, or stopped the comparison.
   bool stoppedByUser() const;
+  // The hand control stopped answering during programming: the erase or a page select went
+  // unanswered, or a run was given up after it was not acknowledged. A line or device problem.
+  bool handControlWentQuiet() const {
+    return kind == Kind::Program && (write == WriteEnd::NoResponse || write == WriteEnd::GaveUpRun);
+  }
   // The image is on the hand control (when programming) and a comparison of every selected
   // block found no difference: the only outcome announced as complete or identical.
   bool clean() const { return written() && comparisonFinished() && differingBlocks().empty() && !linkLost; }

@@ -96,3 +96,12 @@ std::string silenceAdvice(const std::string& device) {
          (holders.size() == 1 ? " also has " : " also have ") + device + " open. " + closeThem(holders) +
          grabberAdvice(holders);
 }
+
+std::string probeSkipReason(const std::string& device, const std::vector<std::string>& consoles) {
+  for (const std::string& console : consoles) {
+    if (console == device) return "skipped: the system console's port, where a login prompt may listen";
+  }
+  const std::vector<DeviceHolder> holders = processesUsing(device);
+  if (!holders.empty()) return "skipped: in use by " + holderList(holders);
+  return {};
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/serialport.h"
 
@@ -16,3 +17,8 @@ std::string openFailureAdvice(const std::string& port, const std::string& device
 // probing it, a braille display driver claiming it), each by name and process number, with how
 // to stop the well-known ones; "" when none has.
 std::string silenceAdvice(const std::string& device);
+
+// Why `device` must not be sent a bootloader command to find out whether a hand control listens,
+// in the user's words, or "" when it may: it is a port of the system console (`consoles`, where a
+// login prompt or kernel messages may be), or another program holds it open.
+std::string probeSkipReason(const std::string& device, const std::vector<std::string>& consoles);

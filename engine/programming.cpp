@@ -134,6 +134,10 @@ WriteEnd programHandControl(FlashJob job, ProgressView& view) {
     case Next::Cancelled:
       return WriteEnd::CancelledByUser;
     case Next::GaveUp:
+      // Whether the user answered No or the retries ran out, the device has gone quiet in the
+      // middle of its flash: say so, and what that leaves, rather than end without a word.
+      prompter.ask(std::string(kRunNotAcknowledgedMessage) + "\r\n\r\n" + kUnfinishedFirmware,
+                   PromptIcon::Exclamation);
       return WriteEnd::GaveUpRun;
   }
 

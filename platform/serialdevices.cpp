@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -13,25 +14,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The pseudo-terminal number of `device` (/dev/pts/N), or -1 for any other device.
-int ptyIndex(const std::string& device, const struct stat& target) {
-  const unsigned ptyMajorFirst = 136, ptyMajorLast = 143;
-  if (major(target.st_rdev) < ptyMajorFirst || major(target.st_rdev) > ptyMajorLast) return -1;
-  const size_t slash = device.rfind('/');
-  const std::string number = device.substr(slash == std::string::npos ? 0 : slash + 1);
-  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return -1;
-  return std::stoi(number);
+// The near ends of pseudo-terminals, /dev/pts/N, have the character majors 136 to 143.
+constexpr unsigned int kPtsFirstMajor = 136;
+
+// The number of the pseudo-terminal whose near end is `device` (/dev/pts/N), or -1.
+int pseudoTerminalNumber(const struct stat& device) {
+  const unsigned int major = ::major(device.st_rdev);
+  if (major < kPtsFirstMajor || major >= kPtsFirstMajor + 8) return -1;
+  return static_cast<int>((major - kPtsFirstMajor) * 256 + ::minor(device.st_rdev));
 }
 
-// True when `process` holds the master side of pseudo-terminal `index`: it is the far end of
-// the line (a simulator, a terminal emulator), not a program that competes for our replies.
-bool holdsPtyMaster(const fs::path& process, int index) {
-  std::error_code unreadable;
-  const std::string wanted = "tty-index:\t" + std::to_string(index);
-  for (const fs::directory_entry& info : fs::directory_iterator(process / "fdinfo", unreadable)) {
-    std::ifstream lines(info.path());
-    for (std::string line; std::getline(lines, line);)
-      if (line == wanted) return true;
+// True when the open file `fd` of `process` is the far end of pseudo-terminal `number`.
+bool holdsFarEnd(const fs::path& process, const fs::path& fd, int number) {
+  std::ifstream info(process / "fdinfo" / fd.filename());
+  std::string line;
+  while (std::getline(info, line)) {
+    if (line.rfind("tty-index:", 0) == 0) return std::atoi(line.c_str() + 10) == number;
   }
   return false;
 }
@@ -43,26 +41,43 @@ std::vector<DeviceHolder> processesUsing(const std::string& device) {
   struct stat target {};
   if (::stat(device.c_str(), &target) != 0 || !S_ISCHR(target.st_mode)) return holders;
   const int self = static_cast<int>(::getpid());
+  const int pseudoTerminal = pseudoTerminalNumber(target);
   std::error_code error;
-  const int pty = ptyIndex(fs::canonical(device, error).string(), target);
   for (const fs::directory_entry& process : fs::directory_iterator("/proc", error)) {
     const std::string pidText = process.path().filename().string();
     if (pidText.find_first_not_of("0123456789") != std::string::npos) continue;
     const int pid = std::stoi(pidText);
-    if (pid == self || (pty >= 0 && holdsPtyMaster(process.path(), pty))) continue;
+    if (pid == self) continue;
+    bool holds = false;
+    bool farEnd = false;
     std::error_code unreadable;
     for (const fs::directory_entry& fd : fs::directory_iterator(process.path() / "fd", unreadable)) {
       struct stat opened {};
-      if (::stat(fd.path().c_str(), &opened) != 0 || !S_ISCHR(opened.st_mode) ||
-          opened.st_rdev != target.st_rdev)
-        continue;
-      std::string name;
-      std::getline(std::ifstream(process.path() / "comm"), name);
-      holders.push_back({pid, name});
-      break;
+      if (::stat(fd.path().c_str(), &opened) != 0 || !S_ISCHR(opened.st_mode)) continue;
+      if (opened.st_rdev == target.st_rdev) holds = true;
+      // The process at a pseudo-terminal's far end is the line's other end (a simulated hand
+      // control), not a program that took the port.
+      if (pseudoTerminal >= 0 && holdsFarEnd(process.path(), fd.path(), pseudoTerminal)) farEnd = true;
     }
+    if (!holds || farEnd) continue;
+    std::string name;
+    std::getline(std::ifstream(process.path() / "comm"), name);
+    holders.push_back({pid, name});
   }
   return holders;
+}
+
+std::vector<std::string> consoleDevices(const std::string& activeList) {
+  std::vector<std::string> devices;
+  std::ifstream list(activeList);
+  std::string name;
+  while (list >> name) {
+    std::error_code error;
+    const fs::path device = fs::path("/dev") / name;
+    const fs::path real = fs::canonical(device, error);
+    devices.push_back(error ? device.string() : real.string());
+  }
+  return devices;
 }
 
 std::string deviceGroup(const std::string& device) {

@@ -12,9 +12,13 @@ struct DeviceHolder {
 };
 
 // The other processes that have `device` (or the device it links to) open, found through
-// /proc; none when there are none or they cannot be seen. On a pseudo-terminal, the process
-// that holds its master side is the line's far end and not counted.
+// /proc; none when there are none or they cannot be seen. The process at the far end of a
+// pseudo-terminal is the line's other end and not counted.
 std::vector<DeviceHolder> processesUsing(const std::string& device);
+
+// The terminals the system console writes to, as device paths ("/dev/ttyS0"), read from
+// `activeList` (the kernel's list of them); none when it cannot be read.
+std::vector<std::string> consoleDevices(const std::string& activeList = "/sys/class/tty/console/active");
 
 // The group that owns `device` ("dialout"); "" when it cannot be told.
 std::string deviceGroup(const std::string& device);

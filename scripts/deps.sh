@@ -11,6 +11,8 @@ packages=(
   python3 fonts-dejavu-core fonts-liberation
   clang libclang-rt-dev clang-format clang-tidy
   dpkg-dev desktop-file-utils appstream man-db groff-base
+  # the driver lab: an emulated PC with a 16550 and an FTDI adapter
+  qemu-system-x86 busybox-static
 )
 
 missing=()

@@ -130,7 +130,7 @@ void QtSerialPort::setSoftwareFlowControl(bool on) { m_softwareFlow = on; }
 void QtSerialPort::setBufferSizes(int inputBytes, int /*outputBytes*/) { m_inputBufferSize = inputBytes; }
 
 bool QtSerialPort::open() {
-  if (m_port.isOpen()) m_port.close();
+  close();
   m_openError = SerialOpenError::None;
   if (m_devicePath.empty()) {
     m_openError = SerialOpenError::NotFound;
@@ -150,11 +150,15 @@ bool QtSerialPort::open() {
   }
   if (m_softwareFlow) requireXonToRestart(static_cast<int>(m_port.handle()));
   termios settings{};
-  if (::tcgetattr(static_cast<int>(m_port.handle()), &settings) == 0) m_restingMinimum = settings.c_cc[VMIN];
-  m_readableAfter = m_restingMinimum;
+  if (::tcgetattr(static_cast<int>(m_port.handle()), &settings) == 0) m_readableAfter = settings.c_cc[VMIN];
+  // With VMIN 0 a read finds nothing and a hung-up line alike with 0 bytes; with 1 the first
+  // fails with EAGAIN, so 0 bytes can only mean the line went away.
+  m_restingMinimum = std::max(m_readableAfter, 1);
   m_expected = 0;
+  setReadableAfter(0);
   // Nothing else may start talking into a programming run.
   ::ioctl(static_cast<int>(m_port.handle()), TIOCEXCL);
+  m_lowLatency.request(static_cast<int>(m_port.handle()));
   m_lost = false;
   return true;
 }
@@ -163,6 +167,7 @@ void QtSerialPort::close() {
   if (m_port.isOpen()) {
     // The line may outlive us in another holder's hands (a pseudo-terminal's far end).
     ::ioctl(static_cast<int>(m_port.handle()), TIOCNXCL);
+    m_lowLatency.restore(static_cast<int>(m_port.handle()));
     m_port.close();
   }
   m_lost = false;
@@ -210,7 +215,9 @@ int QtSerialPort::read(uint8_t* data, int maxBytes) {
     const ssize_t direct = ::read(static_cast<int>(m_port.handle()), data, static_cast<size_t>(maxBytes));
     if (direct > 0) {
       got = direct;
-    } else if (direct < 0 && errno != EAGAIN && errno != EINTR) {
+    } else if (direct == 0) {
+      m_lost = true;  // end of file: the line hung up (an adapter pulled out)
+    } else if (errno != EAGAIN && errno != EINTR) {
       lookAtLine();
     }
   }

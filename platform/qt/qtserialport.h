@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/lowlatency.h"
 #include "platform/serialport.h"
 
 class EventWait;
@@ -57,6 +58,8 @@ class QtSerialPort : public SerialPort {
   void wakeOnTrouble(EventWait& wait);
 
   QSerialPort m_port;
+  // The driver's low-latency mode, asked for while open and put back on close.
+  LowLatency m_lowLatency;
   // The reply wait, made once: connecting its signals for every reply cost more than the wait
   // itself on a fast line.
   std::unique_ptr<EventWait> m_replyWait;
@@ -72,7 +75,7 @@ class QtSerialPort : public SerialPort {
   SerialOpenError m_openError = SerialOpenError::None;
   bool m_lost = false;
   int m_expected = 0;        // bytes the next wait may sleep for (0: wake at the first)
-  int m_restingMinimum = 0;  // the terminal's VMIN as the port was opened with
+  int m_restingMinimum = 1;  // the terminal's VMIN between replies: as opened, and at least 1
   int m_readableAfter = 0;   // the terminal's VMIN as last set
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -334,14 +335,49 @@ TEST_F(CliOnHandControl, RunThatIsNeverAcknowledgedIsRetriedThenGivenUp) {
   ASSERT_TRUE(hcsim.start({"--erase-ms", "50", "--unacknowledged-runs", "-1"}));
 
   const CliRun run(inFolder({"program", file, "--port", "COM1", "--force", "--retries", "1"}));
-  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.exitCode, 3) << "a line or device problem";
   const std::string question =
       "An Error occurred Programming Data at Block: 0\n\nYou may be able to recover by Retrying.\n\n"
       "Would you like to Retry Block? ";
-  EXPECT_NE(run.errors().find(question + "Yes\n" + question + "No\n"), std::string::npos) << run.errors();
+  const std::string ending =
+      "The hand control stopped acknowledging the blocks sent to it.\n\n"
+      "Check that it is switched on and that its cable is plugged in, then program it again.\n\n"
+      "The hand control's firmware is incomplete: program it again before you use it.\n";
+  EXPECT_NE(run.errors().find(question + "Yes\n" + question + "No\n" + ending), std::string::npos)
+      << run.errors();
   EXPECT_EQ(run.output().find("Programming Complete"), std::string::npos);
   hcsim.stop();
   EXPECT_EQ(countStarting(commandsSent(), "@@2"), 2u) << "the run, then one retry";
+}
+
+// A port another program holds (a terminal program, a getty) is named, not written to.
+TEST_F(CliOnHandControl, ProbeLeavesAHeldPortAlone) {
+  ASSERT_TRUE(hcsim.start());
+  const std::string device = fs::canonical(hcsim.port()).string();
+  const CliRun free(inFolder({"ports", "--probe"}));
+  EXPECT_EQ(free.exitCode, 0) << free.errors();
+  EXPECT_NE(free.output().find("COM1  " + device + "  -- a hand control in programming mode answers"),
+            std::string::npos)
+      << free.output();
+
+  ChildProcess holder;
+  ASSERT_TRUE(holder.start({"/bin/sh", "-c", "exec 3<>" + device + "; exec sleep 30"}));
+  // The shell opens the device before it becomes sleep: wait for the name.
+  auto sleepHolds = [&] {
+    const std::vector<DeviceHolder> holders = processesUsing(device);
+    return holders.size() == 1 && holders[0].name == "sleep";
+  };
+  for (int waited = 0; waited < 3000 && !sleepHolds(); waited += 10)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const CliRun held(inFolder({"ports", "--probe"}));
+  EXPECT_EQ(held.exitCode, 3) << "no hand control answered";
+  EXPECT_NE(held.output().find("COM1  " + device + "  -- skipped: in use by sleep (process " +
+                               std::to_string(holder.pid()) + ")"),
+            std::string::npos)
+      << held.output();
+  holder.stop();
+  hcsim.stop();
+  EXPECT_EQ(commandsSent(), std::vector<std::string>{"@@100XXXXXX"}) << "only the first probe pinged";
 }
 
 }  // namespace

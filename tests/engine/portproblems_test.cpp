@@ -17,6 +17,7 @@
 #include "platform/qt/qtserialport.h"
 #include "platform/serialdevices.h"
 #include "support/childprocess.h"
+#include "support/hcsimprocess.h"
 #include "support/scratchfolder.h"
 
 namespace {
@@ -148,6 +149,26 @@ TEST_F(SerialDevices, TwoHoldersAreAskedToCloseInThePlural) {
   EXPECT_NE(silent.find(" also have " + device + " open. Close those programs and try again."),
             std::string::npos)
       << silent;
+}
+
+// A probe writes a bootloader command: never into the console's port or a port in another
+// program's hands. The simulated hand control at a pseudo-terminal's far end holds no port.
+TEST_F(SerialDevices, AProbeSkipsTheConsolesPortAndAPortAnotherProgramHolds) {
+  std::ofstream(folder.path("active")) << "tty0 ttyS0\n";
+  EXPECT_EQ(consoleDevices(folder.path("active")), (std::vector<std::string>{"/dev/tty0", "/dev/ttyS0"}));
+  EXPECT_TRUE(consoleDevices(folder.path("no-such-list")).empty());
+
+  EXPECT_EQ(probeSkipReason(device, {"/dev/ttyS0"}), "") << "nobody else has it";
+  EXPECT_EQ(probeSkipReason(device, {"/dev/tty0", device}),
+            "skipped: the system console's port, where a login prompt may listen");
+  holdTheDeviceAs("getty");
+  EXPECT_EQ(probeSkipReason(device, {}),
+            "skipped: in use by getty (process " + std::to_string(holder.pid()) + ")");
+
+  HcsimProcess hcsim{"probe"};
+  ASSERT_TRUE(hcsim.start());
+  EXPECT_TRUE(processesUsing(fs::canonical(hcsim.port()).string()).empty())
+      << "hcsim holds both ends of its terminal, and is the line's far end";
 }
 
 // Devices the fixed map does not cover get COM17 and up, remembered in the program's folder.

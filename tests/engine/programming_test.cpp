@@ -123,13 +123,19 @@ TEST_F(Programming, RetryYesResendsTheWholeRun) {
   EXPECT_TRUE(flashMatchesProgrammedBlocks());
 }
 
-TEST_F(Programming, RetryNoGivesUpWithoutAnotherMessage) {
+TEST_F(Programming, RetryNoEndsSayingTheHandControlStoppedAndItsFirmwareIsIncomplete) {
   fill(0, 10, 12);
   fill(0, 20, 20);
   sim.leaveRunsUnacknowledged(1);
   prompter.answer(PromptAnswer::No);
   EXPECT_FALSE(Program());
-  EXPECT_EQ(prompter.texts(), std::vector<std::string>{kRetryBlock0});
+  const std::string ending =
+      "The hand control stopped acknowledging the blocks sent to it.\r\n\r\n"
+      "Check that it is switched on and that its cable is plugged in, then program it again.\r\n\r\n"
+      "The hand control's firmware is incomplete: program it again before you use it.";
+  EXPECT_EQ(prompter.texts(), (std::vector<std::string>{kRetryBlock0, ending}));
+  EXPECT_EQ(prompter.last().icon, PromptIcon::Exclamation);
+  EXPECT_EQ(prompter.last().buttons, PromptButtons::OK);
   EXPECT_EQ(runs(), (std::vector<ProgramRun>{{1, 0x0A00, 3}}));
   EXPECT_TRUE(commandsStartingWith("@@8").empty()) << "no verify phase";
 }

@@ -1,9 +1,12 @@
 #include "platform/qt/qtserialport.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 
 #include "support/hcsimprocess.h"
@@ -128,6 +131,47 @@ TEST_F(RealTerminal, OpenFailuresSayWhy) {
   EXPECT_EQ(second.lastOpenError(), SerialOpenError::Busy);
   first.close();
   EXPECT_TRUE(second.open()) << "free again once closed";
+}
+
+// A pseudo-terminal whose far end this test holds, so it can hang up like an unplugged adapter:
+// closing the far end hangs the near end up, and its reads return 0 bytes from then on.
+class FarEnd {
+ public:
+  FarEnd() : m_fd(::posix_openpt(O_RDWR | O_NOCTTY)) {
+    if (m_fd >= 0 && ::grantpt(m_fd) == 0 && ::unlockpt(m_fd) == 0) m_device = ::ptsname(m_fd);
+  }
+  ~FarEnd() { hangUp(); }
+  const std::string& device() const { return m_device; }
+  void hangUp() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+  }
+
+ private:
+  int m_fd;
+  std::string m_device;
+};
+
+TEST(HangUp, AReadOfNothingAfterAHangUpIsTheLostLineAndSilenceIsNot) {
+  struct Case {
+    const char* name;
+    bool hangUp;
+  };
+  for (const Case& row : {Case{"the far end silent", false}, Case{"the far end hung up", true}}) {
+    SCOPED_TRACE(row.name);
+    FarEnd far;
+    ASSERT_FALSE(far.device().empty());
+    QtSerialPort port;
+    port.setSoftwareFlowControl(true);
+    port.setPortName(far.device());
+    ASSERT_TRUE(port.open());
+    if (row.hangUp) far.hangUp();
+    uint8_t bytes[16];
+    // The reply wait reads first and asks afterwards: the read alone must tell.
+    EXPECT_EQ(port.read(bytes, sizeof bytes), 0);
+    EXPECT_EQ(port.linkLost(), row.hangUp);
+    port.close();
+  }
 }
 
 }  // namespace
