@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/startoptions.h"
 #include "app/wizardcontroller.h"
 #include "diag/tracefile.h"
 #include "engine/commport.h"
@@ -29,10 +30,16 @@
 // current at launch), then start-up moves to the program's folder and reads the settings. The
 // program then lives on user-interface events until the frame's close sequence ends it.
 int main(int argc, char** argv) {
-  // Answered without a display: the self-update runs a new copy this way to check it.
-  if (argc == 2 && std::string(argv[1]) == "--version") {
-    std::printf("%s\n", versionLine().c_str());
-    return 0;
+  // Answered without a display: the self-update runs a new copy with --version to check it.
+  switch (startActionFor(std::vector<std::string>(argv + 1, argv + argc))) {
+    case StartAction::PrintHelp:
+      std::printf("%s", windowUsageText().c_str());
+      return 0;
+    case StartAction::PrintVersion:
+      std::printf("%s\n", versionLine().c_str());
+      return 0;
+    case StartAction::OpenWindow:
+      break;
   }
   QApplication app(argc, argv);
   QtPrompter prompter(programBaseName());

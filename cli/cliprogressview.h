@@ -12,7 +12,8 @@ struct ProgramState;
 
 // The progress of programming and verification on a terminal: the engine's label text with the
 // speed and, once stable, the remaining time, as one line rewritten in place; when the output is
-// no terminal, a plain line at the start of each phase and at every tenth of the way.
+// no terminal, a plain line at the start of each phase and at every tenth of the way. For
+// --json-progress, an object at the start of each phase and at every whole percent.
 class CliProgressView : public ProgressView {
  public:
   // `state` says which operation runs and holds the image; `clock` gives the time.
@@ -26,5 +27,6 @@ class CliProgressView : public ProgressView {
   Console& m_console;
   std::string m_text;
   int m_lastTenth = -1;
+  int m_lastPercent = -1;
   ProgressEstimate m_estimate;
 };

@@ -14,6 +14,9 @@ int runCommand(const CliOptions& options, Console& console);
 // or a full device path.
 // Lists the ports; with `probe`, pings each (exit 3 when no hand control answers anywhere).
 int runPorts(CliSession& session, bool probe);
+// --port auto: asks every port and sets `port` to the device of the one where a hand control
+// answers. 3 when none answers, 2 when more than one does (the user must choose).
+int findHandControl(CliSession& session, std::string& port);
 int runStatus(CliSession& session, const std::string& port);
 int runProgram(CliSession& session, const std::string& file, const std::string& port, bool force,
                int retries);

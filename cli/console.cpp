@@ -16,9 +16,26 @@ std::string Console::plainLines(const std::string& text) {
   return lines;
 }
 
-void Console::info(const std::string& text) { print(m_out, text); }
+void Console::info(const std::string& text) {
+  if (m_json) {
+    m_messages.push_back({false, plainLines(text)});
+    return;
+  }
+  print(m_out, text);
+}
 
-void Console::warning(const std::string& text) { print(m_err, text); }
+void Console::warning(const std::string& text) {
+  if (m_json) m_messages.push_back({true, plainLines(text)});
+  print(m_err, text);
+}
+
+void Console::trace(const std::string& line) { print(m_err, line); }
+
+void Console::jsonProgress(const std::string& line) {
+  if (m_jsonProgress) m_out << line << '\n' << std::flush;
+}
+
+void Console::printJson(const std::string& line) { m_out << line << '\n' << std::flush; }
 
 void Console::print(std::ostream& stream, const std::string& text) {
   endProgress();
@@ -28,6 +45,7 @@ void Console::print(std::ostream& stream, const std::string& text) {
 }
 
 void Console::progress(const std::string& line) {
+  if (m_quiet || m_json) return;
   if (!m_terminal) {
     m_out << line << '\n' << std::flush;
     return;

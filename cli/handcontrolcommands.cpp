@@ -1,11 +1,13 @@
 // The commands that talk to the hand control: status, program and verify, with the checks the
 // firmware page makes before the program page opens.
+#include <QJsonArray>
 #include <filesystem>
 
 #include "cli/cliprogressview.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/exitcodes.h"
+#include "cli/jsonoutput.h"
 #include "cli/session.h"
 #include "engine/commport.h"
 #include "engine/history.h"
@@ -32,8 +34,12 @@ constexpr char kReadingInterrupted[] = "Ctrl+C: reading stops before the next bl
 int loadFirmware(CliSession& session, const std::string& file) {
   ProgramState& state = session.state;
   state.gFirmwareFile = std::filesystem::path(file).filename().string();
+  session.result.insert("file", jsonText(file));
   const LoadFirmwareResult code = state.FirmwareImage.LoadFirmwareFile(file);
-  if (code == kFirmwareLoaded) return kExitSuccess;
+  if (code == kFirmwareLoaded) {
+    session.result.insert("release", releaseJson(LookupFileVersion(state.FirmwareImage, state.versions)));
+    return kExitSuccess;
+  }
   session.prompter.ask(firmwareLoadMessage(code), PromptIcon::Exclamation);
   return kExitBadInput;
 }
@@ -53,6 +59,8 @@ int checkSupported(CliSession& session) {
 // Opens the port and pings the hand control, as leaving the port page does.
 int openHandControl(CliSession& session, const std::string& port) {
   const std::string device = resolveComName(port, session.folder);
+  session.result.insert("port", jsonText(port));
+  session.result.insert("device", jsonText(device));
   if (device.empty()) {
     session.console.warning("pylorn-cli: " + port +
                             (comPortNumber(port) > 0
@@ -65,6 +73,7 @@ int openHandControl(CliSession& session, const std::string& port) {
   if (!OpenCommPort(session.state)) return kExitNoHandControl;
   // What the hand control holds before anything is done to it, for the history.
   RefreshHCStatus(session.state);
+  session.result.insert("hand_control", handControlJson(session.state.hc));
   return kExitSuccess;
 }
 
@@ -92,6 +101,7 @@ void endOperation(CliSession& session) {
 // 0 only for a clean comparison (or a whole read); 3 when the hand control's line went away or the
 // hand control stopped answering; otherwise 1, with the count of differing blocks when there were any.
 int exitCodeFor(CliSession& session, const OperationResult& result) {
+  session.result.insert("operation", operationJson(result));
   if (result.clean()) return kExitSuccess;
   if (result.linkLost || result.handControlWentQuiet()) return kExitNoHandControl;
   const size_t differences = result.differingBlocks().size();
@@ -111,6 +121,7 @@ std::string describeSavedImage(CliSession& session, const std::string& file) {
     return "Saved " + file + "; it holds no valid firmware signature (the hand control may have been empty).";
   }
   const FirmwareRelease release = LookupFileVersion(state.FirmwareImage, state.versions);
+  session.result.insert("release", releaseJson(release));
   return "Saved " + file + ": " +
          (release.known ? releaseText(release.typeName, release.major, release.minor)
                         : std::string("a release")) +
@@ -122,6 +133,7 @@ std::string describeSavedImage(CliSession& session, const std::string& file) {
 int runStatus(CliSession& session, const std::string& port) {
   if (int code = openHandControl(session, port); code != kExitSuccess) return code;
   const bool answered = session.state.hc.answered;
+  session.result.insert("report", jsonText(Console::plainLines(GetStatusText(session.state))));
   session.console.info(GetStatusText(session.state));
   CloseCommPort(session.state);
   if (answered) return kExitSuccess;
@@ -144,6 +156,7 @@ int runProgram(CliSession& session, const std::string& file, const std::string& 
   endOperation(session);
 
   control.refreshStatus();
+  session.result.insert("hand_control_after", handControlJson(session.state.hc));
   session.console.info(GetStatusText(session.state));
   control.announce(result);
   CloseCommPort(session.state);
@@ -175,7 +188,10 @@ int runRead(CliSession& session, const std::string& file, const std::string& por
   const OperationResult result = control.readBack(view, image);
   endOperation(session);
   CloseCommPort(session.state);
+  session.result.insert("file", jsonText(file));
+  session.result.insert("saved", false);
   if (!result.clean()) return exitCodeFor(session, result);
+  session.result.insert("operation", operationJson(result));
 
   // Only a whole read reaches the disk, and atomically: a half file must never pass for firmware.
   const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
@@ -183,6 +199,7 @@ int runRead(CliSession& session, const std::string& file, const std::string& por
     session.console.warning("pylorn-cli: cannot write " + file + ".");
     return kExitFailed;
   }
+  session.result.insert("saved", true);
   session.console.info(describeSavedImage(session, file));
   return kExitSuccess;
 }
@@ -190,6 +207,11 @@ int runRead(CliSession& session, const std::string& file, const std::string& por
 int runHistory(CliSession& session) {
   const std::vector<std::string> lines = historyLines(session.folder);
   if (lines.empty()) session.console.info("No operations on a hand control recorded yet.");
-  for (const std::string& line : lines) session.console.info(line);
+  QJsonArray operations;
+  for (const std::string& line : lines) {
+    session.console.info(line);
+    operations.append(historyJson(line));
+  }
+  session.result.insert("operations", operations);
   return kExitSuccess;
 }

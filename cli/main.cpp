@@ -14,8 +14,8 @@
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const ParsedArguments parsed = parseArguments(args);
-  if (parsed.options.help) {
-    std::cout << usageText();
+  if (parsed.options.help && parsed.ok()) {
+    std::cout << usageText(parsed.options.command);
     return kExitSuccess;
   }
   if (parsed.options.version) {

@@ -17,5 +17,6 @@ CliSession::CliSession(Console& console, std::string folder)
     this->console.warning(
         cliWording(std::string(PageTexts::kInstructionsCaption) + "\r\n\r\n" + PageTexts::kInstructionsText));
   });
+  if (this->console.verbose()) trace.setEcho([this](const std::string& line) { this->console.trace(line); });
   AppStartup(state.settings, state.versions, trace, this->folder);
 }

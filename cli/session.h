@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <string>
 
 #include "cli/clihost.h"
@@ -14,9 +15,11 @@ class Console;
 // What one run of pylorn-cli works with: the wizard's program state, read from the program's
 // folder as the wizard reads it, the real serial port, clock and Ctrl+C, and the terminal's
 // prompter. The programming-mode instructions are printed where the wizard shows their window.
+// The commands put what they found into `result`, which --json prints (cli/jsonoutput.h).
 struct CliSession {
   // `folder` is the program's folder, as a full path. Runs start-up: the folder becomes the
-  // current folder and the settings and the version table are read from it.
+  // current folder and the settings and the version table are read from it (the trace lines
+  // shown as they are written when the console is verbose).
   CliSession(Console& console, std::string folder);
 
   Console& console;
@@ -27,4 +30,5 @@ struct CliSession {
   HandControlLink link;
   TraceFile trace;
   ProgramState state;
+  QJsonObject result;
 };

@@ -1,11 +1,13 @@
 // The commands that talk to the update server: catalogue and download, on the web updates
 // window's own work without its widgets.
+#include <QJsonArray>
 #include <algorithm>
 #include <optional>
 
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/exitcodes.h"
+#include "cli/jsonoutput.h"
 #include "cli/session.h"
 #include "engine/progressmeter.h"
 #include "platform/progressview.h"
@@ -100,6 +102,10 @@ int runCatalogue(CliSession& session) {
   printFiles(session.console, web.files());
   for (const std::string& line : web.skippedLines())
     session.console.info(WebUpdateSession::skippedLineText(line));
+  QJsonArray files;
+  for (const WebFileEntry& entry : web.files()) files.append(catalogueEntryJson(entry));
+  session.result.insert("reached", reached);
+  session.result.insert("files", files);
   return reached ? kExitSuccess : kExitNoServer;
 }
 

@@ -29,6 +29,7 @@ void TraceFile::CloseDebugLog() {
 }
 
 void TraceFile::DebugLog(const std::string& text) {
+  if (m_echo) m_echo(timeStamp(m_clock()) + ": " + text);
   if (!m_enabled || !m_file) return;
   std::string line = timeStamp(m_clock()) + ": " + text + "\r\n";
   std::fwrite(line.data(), 1, line.size(), m_file);

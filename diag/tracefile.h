@@ -4,6 +4,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <utility>
 
 // The support trace "debugexe.txt": one time-stamped line per event while tracing is on.
 // Only the settings loader and the HTTP client write to it.
@@ -22,6 +23,9 @@ class TraceFile {
   void OpenDebugLog(const std::string& folder = "");
   void CloseDebugLog();
   void SetDebugEnabled(bool flag) { m_enabled = flag; }
+  // Hands every line to `echo` as well (without its time stamp's line end), whether tracing
+  // to the file is on or not: pylorn-cli --verbose shows them as they are written.
+  void setEcho(std::function<void(const std::string&)> echo) { m_echo = std::move(echo); }
   bool IsDebugEnabled() const { return m_enabled; }
   // When enabled and open, appends "YYYYMMDDhhmmss: " + text + CR LF.
   void DebugLog(const std::string& text);
@@ -33,4 +37,5 @@ class TraceFile {
   Clock m_clock;
   std::FILE* m_file = nullptr;
   bool m_enabled = false;
+  std::function<void(const std::string&)> m_echo;
 };

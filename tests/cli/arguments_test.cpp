@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+
 namespace {
 
 struct ParseRow {
@@ -65,21 +70,89 @@ TEST(CliArguments, Table) {
        {"download", "GT-4.06"},
        "",
        with(CliCommand::Download, [](CliOptions& o) { o.name = "GT-4.06"; })},
-      {"help wins over errors",
+      {"help wins over errors, for the command given",
        {"program", "--bogus", "-h"},
+       "",
+       [] {
+         CliOptions o;
+         o.help = true;
+         o.command = CliCommand::Program;
+         return o;
+       }()},
+      {"help COMMAND",
+       {"help", "verify"},
+       "",
+       [] {
+         CliOptions o;
+         o.help = true;
+         o.command = CliCommand::Verify;
+         return o;
+       }()},
+      {"help alone",
+       {"help"},
        "",
        [] {
          CliOptions o;
          o.help = true;
          return o;
        }()},
+      {"help for an unknown command", {"help", "flash"}, "unknown command flash"},
+      {"short options, value apart and joined",
+       {"read", "-p", "COM2", "-f/srv/p", "old.bin"},
+       "",
+       with(CliCommand::Read,
+            [](CliOptions& o) {
+              o.file = "old.bin";
+              o.port = "COM2";
+              o.folder = "/srv/p";
+            })},
+      {"-V",
+       {"-V"},
+       "",
+       [] {
+         CliOptions o;
+         o.version = true;
+         return o;
+       }()},
+      {"json with progress, verbose",
+       {"verify", "fw.bin", "--json-progress", "-v"},
+       "",
+       with(CliCommand::Verify,
+            [](CliOptions& o) {
+              o.file = "fw.bin";
+              o.json = true;
+              o.jsonProgress = true;
+              o.verbose = true;
+            })},
+      {"json and quiet on history",
+       {"history", "--json", "-q"},
+       "",
+       with(CliCommand::History,
+            [](CliOptions& o) {
+              o.json = true;
+              o.quiet = true;
+            })},
+      {"port auto",
+       {"status", "-p", "auto"},
+       "",
+       with(CliCommand::Status, [](CliOptions& o) { o.port = "auto"; })},
+      {"status without port: the default port", {"status"}, "", with(CliCommand::Status)},
+      {"--json does not go with download", {"download", "X", "--json"}, "--json does not go with download"},
+      {"--json-progress has no progress in status",
+       {"status", "--json-progress"},
+       "--json-progress does not go with status"},
+      {"verbose and quiet", {"ports", "-v", "-q"}, "--verbose and --quiet exclude each other"},
+      {"empty port", {"status", "--port="}, "--port needs a port"},
+      {"unknown short option", {"ports", "-x"}, "unknown option -x"},
       {"nothing", {}, "no command given"},
       {"unknown command", {"flash"}, "unknown command flash"},
-      {"unknown option", {"ports", "--verbose"}, "unknown option --verbose"},
+      {"unknown option", {"ports", "--loud"}, "unknown option --loud"},
       {"option without value", {"status", "--port"}, "option --port needs a value"},
-      {"status without port", {"status"}, "status needs --port PORT"},
       {"program without file", {"program", "--port", "COM1"}, "program needs FILE"},
-      {"program without port", {"program", "fw.bin"}, "program needs --port PORT"},
+      {"program without port: the default port",
+       {"program", "fw.bin"},
+       "",
+       with(CliCommand::Program, [](CliOptions& o) { o.file = "fw.bin"; })},
       {"two files", {"verify", "a.bin", "b.bin", "--port", "COM1"}, "unexpected b.bin"},
       {"operand where none goes", {"ports", "COM1"}, "unexpected COM1"},
       {"download without name", {"download"}, "download needs NAME"},
@@ -117,6 +190,12 @@ TEST(CliArguments, Table) {
     EXPECT_EQ(got.force, want.force);
     EXPECT_EQ(got.fast, want.fast);
     EXPECT_EQ(got.retries, want.retries);
+    EXPECT_EQ(got.probe, want.probe);
+    EXPECT_EQ(got.version, want.version);
+    EXPECT_EQ(got.json, want.json);
+    EXPECT_EQ(got.jsonProgress, want.jsonProgress);
+    EXPECT_EQ(got.verbose, want.verbose);
+    EXPECT_EQ(got.quiet, want.quiet);
   }
 }
 
@@ -130,6 +209,58 @@ TEST(CliArguments, HelpDocumentsEveryCommandAndExitCode) {
   for (const char* code : {"  0  success", "  1  verification", "  2  bad usage",
                            "  3  the port cannot be opened", "  4  the update server cannot be reached"}) {
     EXPECT_NE(help.find(code), std::string::npos) << code;
+  }
+}
+
+// A command's usage: its own lines and the options it takes, not those of other commands.
+TEST(CliArguments, CommandUsageShowsOnlyWhatTheCommandTakes) {
+  struct Row {
+    CliCommand command;
+    std::vector<std::string> shown;
+    std::vector<std::string> hidden;
+  };
+  const std::vector<Row> rows = {
+      {CliCommand::Status,
+       {"Usage: pylorn-cli status [OPTIONS]", "  status --port PORT", "--json ", "--quiet"},
+       {"--json-progress", "--retries", "  program", "--version"}},
+      {CliCommand::Program,
+       {"Usage: pylorn-cli program FILE [OPTIONS]", "acknowledged is sent again", "--json-progress",
+        "--folder"},
+       {"  verify", "--probe"}},
+      {CliCommand::Download, {"  download NAME", "--verbose"}, {"--json", "--port"}},
+  };
+  for (const Row& row : rows) {
+    const std::string usage = usageText(row.command);
+    SCOPED_TRACE(usage);
+    for (const std::string& text : row.shown) EXPECT_NE(usage.find(text), std::string::npos) << text;
+    for (const std::string& text : row.hidden) EXPECT_EQ(usage.find(text), std::string::npos) << text;
+  }
+  EXPECT_EQ(usageText(CliCommand::None), usageText());
+}
+
+std::string readSource(const std::string& relative) {
+  std::ifstream in(std::string(PYLORN_SOURCE_DIR) + "/" + relative);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every option --help names is in the manual page and in the bash completion.
+TEST(CliArguments, EveryOptionIsInTheManualPageAndTheCompletion) {
+  const std::string help = usageText();
+  std::set<std::string> options;
+  const std::regex option(R"((^|[ \[,])(--?[a-zA-Z][a-z-]*))");
+  for (auto it = std::sregex_iterator(help.begin(), help.end(), option); it != std::sregex_iterator(); ++it)
+    options.insert((*it)[2]);
+  for (const char* expected : {"--json", "--json-progress", "-p", "-f", "-v", "--verbose", "-q", "-V"})
+    EXPECT_TRUE(options.count(expected)) << expected;
+  const std::string manual = readSource("dist/man/pylorn-cli.1");
+  const std::string completion = readSource("dist/bash-completion/pylorn-cli");
+  for (const std::string& name : options) {
+    std::string escaped;
+    for (char c : name) escaped += c == '-' ? std::string("\\\\-") : std::string(1, c);
+    const std::regex inManual("(^|[^-])" + escaped + "($|[^a-z-])");
+    EXPECT_TRUE(std::regex_search(manual, inManual)) << name << " in the manual page";
+    const std::regex word("(^|[ \"(|])" + name + "($|[ \")|])");
+    EXPECT_TRUE(std::regex_search(completion, word)) << name << " in the completion";
   }
 }
 

@@ -14,9 +14,13 @@ class CliProcess {
  public:
   static std::string program() { return std::string(PYLORN_BIN_DIR) + "/pylorn-cli"; }
 
-  // Starts pylorn-cli with `args`, in a folder of its own for the caught output.
-  explicit CliProcess(const std::vector<std::string>& args) : m_folder("cli-run") {
-    std::vector<std::string> all = {program()};
+  // Starts pylorn-cli with `args`, in a folder of its own for the caught output; `environment`
+  // ("NAME=value") is added to the test's own, without any PYLORN_PORT of its own.
+  explicit CliProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment = {})
+      : m_folder("cli-run") {
+    std::vector<std::string> all = {"/usr/bin/env", "-u", "PYLORN_PORT"};
+    all.insert(all.end(), environment.begin(), environment.end());
+    all.push_back(program());
     all.insert(all.end(), args.begin(), args.end());
     m_process.start(all, m_folder.path("out"), m_folder.path("err"));
   }
@@ -43,7 +47,10 @@ class CliProcess {
 
 // Runs pylorn-cli to its end; the finished process holds the output.
 struct CliRun {
-  explicit CliRun(const std::vector<std::string>& args) : process(args) { exitCode = process.wait(); }
+  explicit CliRun(const std::vector<std::string>& args, const std::vector<std::string>& environment = {})
+      : process(args, environment) {
+    exitCode = process.wait();
+  }
   CliProcess process;
   int exitCode;
   std::string output() const { return process.output(); }

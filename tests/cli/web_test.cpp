@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "cliprocess.h"
+#include "jsonfields.h"
 #include "support/localserver.h"
 #include "support/scratchfolder.h"
 
@@ -82,6 +83,29 @@ TEST_F(CliWeb, CatalogueListsRemoteAndLocalFilesAndRefreshesTheVersionTable) {
             "   Version      = A,GT,1234,4,06\r\n"
             "   Version      = I,GT,1111,1,00\r\n"
             "   Version      = A,HC,2222,2,10\r\n");
+}
+
+TEST_F(CliWeb, CatalogueAsJsonHasTheDocumentedFields) {
+  using namespace jsonfields;
+  const CliRun listed = run({"catalogue", "--json"});
+  EXPECT_EQ(listed.exitCode, 0) << listed.errors();
+  const QJsonObject result = resultIn(listed.output(), {"reached", "files"}, 0);
+  EXPECT_TRUE(result["reached"].toBool());
+  const QJsonArray files = result["files"].toArray();
+  ASSERT_EQ(files.size(), 3);
+  for (const QJsonValue& file : files) expectFields(file.toObject(), kCatalogueFile, "a catalogue file");
+  EXPECT_EQ(files[0]["file"].toString(), "GT-406.bin");
+  EXPECT_EQ(files[0]["size"].toInt(), 3000);
+  EXPECT_EQ(files[0]["description"].toString(), "GT firmware 4.06\nFaster slewing\n");
+  EXPECT_TRUE(files[0]["online"].toBool());
+  EXPECT_FALSE(files[0]["local"].toBool());
+  EXPECT_TRUE(files[2]["local"].toBool());
+
+  ClosedPort closed;
+  useServer(closed.address());
+  const CliRun failed = run({"catalogue", "--json"});
+  EXPECT_EQ(failed.exitCode, 4);
+  EXPECT_FALSE(resultIn(failed.output(), {"reached", "files"}, 4)["reached"].toBool(true));
 }
 
 TEST_F(CliWeb, DownloadWritesFileAndDescriptionDatedByTheCatalogue) {
