@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/appidentity.h"
 #include "app/startoptions.h"
 #include "app/wizardcontroller.h"
 #include "diag/tracefile.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
       break;
   }
   QApplication app(argc, argv);
+  setApplicationIdentity();
   QtPrompter prompter(programBaseName());
   TraceFile trace;
 

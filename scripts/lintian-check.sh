@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs lintian on the Debian packages given, and on the dbgsym package beside each, and fails
+# on any error or warning. Installs lintian when it is missing.
+#
+#   scripts/lintian-check.sh build/pylorn_1.0.0_amd64.deb
+set -euo pipefail
+if ! command -v lintian >/dev/null; then
+  sudo=""
+  [[ $(id -u) -eq 0 ]] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends lintian
+fi
+status=0
+for package in "$@"; do
+  debug=$(dirname "$package")/$(basename "$package" .deb | sed 's/^pylorn_/pylorn-dbgsym_/').ddeb
+  for file in "$package" "$debug"; do
+    [[ -f "$file" ]] || continue
+    echo "lintian: $file"
+    lintian --fail-on error,warning "$file" || status=1
+  done
+done
+exit $status
