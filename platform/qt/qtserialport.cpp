@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/boarduart.h"
 #include "platform/portmap.h"
 #include "platform/programfolder.h"
 #include "platform/qt/eventwait.h"
@@ -364,6 +365,12 @@ std::string stableKey(const std::string& device) {
 // "COM5  /dev/ttyUSB0  FT232R USB UART (FTDI)"
 void describe(SerialPortEntry& entry, const QSerialPortInfo* info) {
   entry.text = entry.name + "  " + entry.device;
+  // A board's header UART says which pins it is on; the system names it only "ttyAMA0".
+  entry.description = boardUartDescription(entry.device);
+  if (!entry.description.empty()) {
+    entry.text += "  " + entry.description;
+    return;
+  }
   if (!info) return;
   entry.description = info->description().toStdString();
   const std::string maker = info->manufacturer().toStdString();
