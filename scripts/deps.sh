@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, when any is missing.
 # apt-get update runs only when something has to be installed.
+#
+#   scripts/deps.sh              what the build, the tests and the demo need
+#   scripts/deps.sh PACKAGE...   those packages instead; NAME:ARCH first adds the architecture
+#                                ARCH to dpkg's (multiarch)
 set -euo pipefail
 
 packages=(
@@ -15,6 +19,8 @@ packages=(
   qemu-system-x86 busybox-static
 )
 
+(($#)) && packages=("$@")
+
 missing=()
 for package in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
@@ -25,6 +31,10 @@ if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   sudo=""
   [[ $(id -u) -eq 0 ]] || sudo="sudo"
+  for package in "${missing[@]}"; do
+    [[ "$package" == *:* ]] || continue
+    dpkg --print-foreign-architectures | grep -qx "${package#*:}" || $sudo dpkg --add-architecture "${package#*:}"
+  done
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

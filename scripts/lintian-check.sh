@@ -4,12 +4,7 @@
 #
 #   scripts/lintian-check.sh build/pylorn_1.0.0_amd64.deb
 set -euo pipefail
-if ! command -v lintian >/dev/null; then
-  sudo=""
-  [[ $(id -u) -eq 0 ]] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends lintian
-fi
+"$(dirname "$0")"/deps.sh lintian
 status=0
 for package in "$@"; do
   debug=$(dirname "$package")/$(basename "$package" .deb | sed 's/^pylorn_/pylorn-dbgsym_/').ddeb
