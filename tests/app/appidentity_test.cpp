@@ -22,6 +22,7 @@ TEST(AppIdentity, WindowsCarryTheLaunchersIcon) {
   setApplicationIdentity();
   EXPECT_EQ(QGuiApplication::desktopFileName(), kDesktopEntryName);
   EXPECT_EQ(desktopEntryLine("Icon"), kDesktopEntryName) << "the launcher shows the icon of the same name";
+  EXPECT_EQ(desktopEntryLine("StartupWMClass"), "Pylorn") << "X11 desktops match the window by its class";
   const QIcon icon = QApplication::windowIcon();
   ASSERT_FALSE(icon.isNull());
   EXPECT_FALSE(icon.pixmap(48, 48).isNull());
