@@ -8,25 +8,15 @@
 #include <fstream>
 
 #include "cliprocess.h"
+#include "simulatorfixture.h"
 #include "support/hcsimprocess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class CliInterrupt : public ::testing::Test {
+class CliInterrupt : public CliOnSimulator {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(fs::exists(CliProcess::program())) << "build the pylorn-cli target first";
-    image = hcsim.makeImage("1234");
-    ASSERT_FALSE(image.empty());
-    std::ofstream(hcsim.path("Pylorn.ver"), std::ios::binary)
-        << "[VERSIONS]\r\n   Version      = A,GT,1234,4,06\r\n";
-  }
-  std::vector<std::string> inFolder(std::vector<std::string> args) const {
-    args.insert(args.end(), {"--folder", hcsim.folder()});
-    return args;
-  }
   size_t commandsStarting(const std::string& prefix) const {
     const std::vector<std::string> commands = hcsim.loggedCommands();
     return std::count_if(commands.begin(), commands.end(),
@@ -50,9 +40,6 @@ class CliInterrupt : public ::testing::Test {
     }
     return runs;
   }
-
-  HcsimProcess hcsim{"cli-interrupt"};
-  std::string image;
 };
 
 TEST_F(CliInterrupt, CtrlCDuringProgrammingStopsAtTheNextCancelCheck) {

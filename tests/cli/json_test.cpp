@@ -8,6 +8,7 @@
 
 #include "cliprocess.h"
 #include "jsonfields.h"
+#include "simulatorfixture.h"
 #include "support/hcsimprocess.h"
 
 namespace {
@@ -15,25 +16,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace jsonfields;
 
-class CliForScripts : public ::testing::Test {
+class CliForScripts : public CliOnSimulator {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(fs::exists(CliProcess::program())) << "build the pylorn-cli target first";
-    image = hcsim.makeImage("1234");
-    ASSERT_FALSE(image.empty());
-    std::ofstream(hcsim.path("Pylorn.ver"), std::ios::binary)
-        << "[VERSIONS]\r\n   Version      = A,GT,1234,4,06\r\n";
-  }
   void settings(const std::string& lines) const {
     std::ofstream(hcsim.path("Pylorn.ini"), std::ios::binary) << "[PYLORN]\r\n" << lines;
   }
-  CliRun run(std::vector<std::string> args, const std::vector<std::string>& environment = {}) const {
-    args.insert(args.end(), {"--folder", hcsim.folder()});
-    return CliRun(args, environment);
+  CliRun run(const std::vector<std::string>& args, const std::vector<std::string>& environment = {}) const {
+    return CliRun(inFolder(args), environment);
   }
-
-  HcsimProcess hcsim{"cli-json"};
-  std::string image;
 };
 
 TEST_F(CliForScripts, EveryHandControlCommandPrintsItsDocumentedFields) {
