@@ -86,6 +86,33 @@ std::string portFor(CliSession& session, const CliOptions& options, std::string 
   return port;
 }
 
+// The command itself, on a session whose start-up has run, with its file and port resolved.
+int runNamed(const CliOptions& options, CliSession& session, const std::string& file,
+             const std::string& port) {
+  switch (options.command) {
+    case CliCommand::Ports:
+      return runPorts(session, options.probe);
+    case CliCommand::Status:
+      return runStatus(session, port);
+    case CliCommand::Program:
+      return runProgram(session, file, port, options.force, options.retries);
+    case CliCommand::Verify:
+      return runVerify(session, file, port, options.fast);
+    case CliCommand::Catalogue:
+      return runCatalogue(session);
+    case CliCommand::Download:
+      return runDownload(session, options.name);
+    case CliCommand::Read:
+      return runRead(session, file, port);
+    case CliCommand::History:
+      return runHistory(session);
+    case CliCommand::None:
+      break;
+  }
+  return kExitBadInput;
+}
+
+// Runs the command and leaves what it found in `result`.
 int runOnSession(const CliOptions& options, Console& console, QJsonObject& result) {
   bool folderOk = false;
   const std::string folder = programFolderFor(options, console, folderOk);
@@ -97,46 +124,13 @@ int runOnSession(const CliOptions& options, Console& console, QJsonObject& resul
 
   CliSession session(console, folder);
   std::string port;
+  int code = kExitSuccess;
   if (talksToHandControl(options.command)) {
     port = portFor(session, options, given);
-    if (port.empty()) return kExitBadInput;
-    if (port == kAutoPort) {
-      const int code = findHandControl(session, port);
-      if (code != kExitSuccess) {
-        result = session.result;
-        return code;
-      }
-    }
+    if (port.empty()) code = kExitBadInput;
+    if (port == kAutoPort) code = findHandControl(session, port);
   }
-  int code = kExitBadInput;
-  switch (options.command) {
-    case CliCommand::Ports:
-      code = runPorts(session, options.probe);
-      break;
-    case CliCommand::Status:
-      code = runStatus(session, port);
-      break;
-    case CliCommand::Program:
-      code = runProgram(session, file, port, options.force, options.retries);
-      break;
-    case CliCommand::Verify:
-      code = runVerify(session, file, port, options.fast);
-      break;
-    case CliCommand::Catalogue:
-      code = runCatalogue(session);
-      break;
-    case CliCommand::Download:
-      code = runDownload(session, options.name);
-      break;
-    case CliCommand::Read:
-      code = runRead(session, file, port);
-      break;
-    case CliCommand::History:
-      code = runHistory(session);
-      break;
-    case CliCommand::None:
-      break;
-  }
+  if (code == kExitSuccess) code = runNamed(options, session, file, port);
   result = session.result;
   return code;
 }
