@@ -12,6 +12,11 @@ for package in "$@"; do
     [[ -f "$file" ]] || continue
     echo "lintian: $file"
     lintian --fail-on error,warning "$file" || status=1
+    # A CMake list joined into the description shows as ";" starting its lines.
+    if dpkg-deb -f "$file" Description | grep -q '^ *;'; then
+      echo "$file: a line of the description starts with ';'" >&2
+      status=1
+    fi
   done
 done
 exit $status

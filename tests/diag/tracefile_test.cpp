@@ -80,3 +80,18 @@ TEST(TraceFileStamp, PadsEveryField) {
   time.tm_sec = 58;
   EXPECT_EQ(TraceFile::timeStamp(time), "20261231235958");
 }
+
+// pylorn-cli --verbose: every line reaches the echo as it is written, file or no file.
+TEST_F(TraceFileTest, TheEchoSeesEveryLineWhetherTheFileIsOnOrNot) {
+  TraceFile trace(fixedTime);
+  std::vector<std::string> echoed;
+  trace.setEcho([&](const std::string& line) { echoed.push_back(line); });
+  trace.DebugLog("before any file");
+  trace.OpenDebugLog(m_folder.string());
+  trace.SetDebugEnabled(true);
+  trace.DebugLog("gURL = http://x/");
+  trace.CloseDebugLog();
+  EXPECT_EQ(echoed, (std::vector<std::string>{"20060203090507: before any file",
+                                              "20060203090507: gURL = http://x/"}));
+  EXPECT_EQ(readFile(tracePath()), "20060203090507: gURL = http://x/\r\n") << "the file as without the echo";
+}
