@@ -197,8 +197,10 @@ int findHandControl(CliSession& session, std::string& port) {
   }
   if (answering.size() == 1) {
     port = answering[0].device;
-    session.console.info("A hand control in programming mode answers on " + answering[0].name + " (" +
-                         answering[0].device + ").");
+    if (!session.console.quiet()) {
+      session.console.info("A hand control in programming mode answers on " + answering[0].name + " (" +
+                           answering[0].device + ").");
+    }
     return kExitSuccess;
   }
   if (answering.empty()) {

@@ -22,6 +22,7 @@ class Console {
 
   bool terminal() const { return m_terminal; }
   void setQuiet(bool quiet) { m_quiet = quiet; }
+  bool quiet() const { return m_quiet; }
   // `progress`: the JSON progress lines are printed too.
   void setJson(bool json, bool progress) {
     m_json = json;

@@ -148,6 +148,9 @@ TEST_F(CliForScripts, PortAutoTakesTheOnePortWhereAHandControlAnswers) {
   EXPECT_NE(one.output().find("A hand control in programming mode answers on COM1 ("), std::string::npos)
       << one.output();
   EXPECT_NE(one.output().find("Version: 4.06"), std::string::npos);
+  const CliRun quiet = run({"status", "--port", "auto", "-q"});
+  EXPECT_EQ(quiet.exitCode, 0);
+  EXPECT_EQ(quiet.output().find("answers on COM1"), std::string::npos) << "only the result";
 
   // A second hand control, linked as COM2 in the same folder: which one is meant is unclear.
   HcsimProcess second{"cli-json-second"};
