@@ -21,10 +21,15 @@ packages=(
 
 (($#)) && packages=("$@")
 
+# A package counts for the machine's own architecture (or all) unless named NAME:ARCH: with a
+# second architecture added, a library may be installed for one and not the other.
+native=$(dpkg --print-architecture)
 missing=()
 for package in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$package")
+  wanted=$native
+  [[ "$package" == *:* ]] && wanted=${package#*:}
+  status=$(dpkg-query -W -f='${Status} ${Architecture}\n' "$package" 2>/dev/null || true)
+  grep -qE "^install ok installed ($wanted|all)\$" <<<"$status" || missing+=("$package")
 done
 
 if ((${#missing[@]})); then
