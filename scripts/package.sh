@@ -10,7 +10,8 @@
 #                                     installed paths, remove it and check that nothing is left
 #   scripts/package.sh --arch arm64   cross-builds for arm64 (a Raspberry Pi) in build-arm64/,
 #                                     runs the unit and engine tests there under qemu-user, and
-#                                     writes build-arm64/pylorn_<version>_arm64.deb (scripts/cross-arm64.sh)
+#                                     writes build-arm64/pylorn_<version>_arm64.deb
+#                                     (scripts/cross-arm64.sh, which says what it installs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,8 +33,12 @@ while (($#)); do
 done
 
 scripts/deps.sh
-if [[ "$arch" != "$(dpkg --print-architecture)" ]]; then
-  exec scripts/cross-arm64.sh "$([[ $check == true ]] && echo --check || true)"
+if [[ "$arch" == arm64 && "$(dpkg --print-architecture)" != arm64 ]]; then
+  if [[ $check == true ]]; then exec scripts/cross-arm64.sh --check; fi
+  exec scripts/cross-arm64.sh
+elif [[ "$arch" != "$(dpkg --print-architecture)" ]]; then
+  echo "package: cannot build for $arch here" >&2
+  exit 2
 fi
 
 # Debian's hardening flags (stack protector, fortified functions, relro, bind now) and -g for

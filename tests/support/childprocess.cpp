@@ -16,9 +16,46 @@ ChildProcess::~ChildProcess() {
   ::waitpid(m_pid, nullptr, 0);
 }
 
+std::string emulatorPrefix() {
+  const std::string emulator = PYLORN_EMULATOR;
+  return emulator.empty() ? "" : emulator + " ";
+}
+
+namespace {
+
+// `args` with the emulator's words before the first of our own programs.
+std::vector<std::string> emulated(std::vector<std::string> args) {
+  const std::string emulator = PYLORN_EMULATOR;
+  if (emulator.empty()) return args;
+  const std::string ours = std::string(PYLORN_BIN_DIR) + "/";
+  for (auto arg = args.begin(); arg != args.end(); ++arg) {
+    if (arg->rfind(ours, 0) != 0) continue;
+    std::vector<std::string> words;
+    for (size_t at = 0, space = 0; at <= emulator.size(); at = space + 1) {
+      space = emulator.find(' ', at);
+      if (space == std::string::npos) space = emulator.size();
+      if (space > at) words.push_back(emulator.substr(at, space - at));
+    }
+    args.insert(arg, words.begin(), words.end());
+    break;
+  }
+  // posix_spawn does not search PATH: the emulator by its full path.
+  if (args[0].find('/') == std::string::npos) {
+    for (const char* folder : {"/usr/bin/", "/bin/"}) {
+      if (std::filesystem::exists(folder + args[0])) {
+        args[0] = folder + args[0];
+        break;
+      }
+    }
+  }
+  return args;
+}
+
+}  // namespace
+
 bool ChildProcess::start(const std::vector<std::string>& args, const std::string& outputPath,
                          const std::string& errorPath) {
-  std::vector<std::string> copy = args;
+  std::vector<std::string> copy = emulated(args);
   std::vector<char*> argv;
   for (std::string& arg : copy) argv.push_back(arg.data());
   argv.push_back(nullptr);

@@ -16,6 +16,8 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   // Starts `args[0]` with `args`; empty output paths mean /dev/null. False when it did not start.
+  // In a cross-build the first of our own programs among `args` (args[0], or the program that
+  // env or a shell runs) is started through the emulator.
   bool start(const std::vector<std::string>& args, const std::string& outputPath = {},
              const std::string& errorPath = {});
   bool running() const { return m_pid > 0; }
@@ -30,6 +32,10 @@ class ChildProcess {
   pid_t m_pid = -1;
   int m_status = -1;
 };
+
+// The emulator that runs the programs of a cross-build ("qemu-aarch64"), followed by a space;
+// "" in a build for the machine itself.
+std::string emulatorPrefix();
 
 // True once `path` exists, looking every 10 ms for up to `ms` milliseconds.
 bool waitForFile(const std::string& path, int ms = 10000);

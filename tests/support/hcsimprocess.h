@@ -34,7 +34,7 @@ class HcsimProcess {
   // Makes a 1 MB sample firmware image with `csum` and returns its path.
   std::string makeImage(const std::string& csum) {
     const std::string file = path("sample-" + csum + ".bin");
-    const std::string command = program() + " --make-image " + file + " --csum " + csum;
+    const std::string command = emulatorPrefix() + program() + " --make-image " + file + " --csum " + csum;
     return std::system(command.c_str()) == 0 ? file : std::string();
   }
 
