@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDBusConnection>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "pages/window/step3.h"
 #include "pages/window/step4.h"
 #include "platform/programfolder.h"
+#include "platform/qt/logindinhibitor.h"
 #include "platform/qt/qthost.h"
 #include "platform/qt/qtserialport.h"
 #include "platform/version.h"
@@ -45,6 +47,9 @@ int main(int argc, char** argv) {
   link.setInstructionsWindow([] { frmHCerror::showModal(); });
   ProgramState state(link);
   state.folder = programFolder();
+  LogindInhibitor sleepInhibitor(QDBusConnection::systemBus());
+  state.sleepInhibitor = &sleepInhibitor;
+  state.trace = &trace;
 
   // The web updates window of the firmware page. After a program update has started the program
   // ends at once: no settings saved, no port closed, nothing else run.

@@ -7,12 +7,13 @@
 #include "diag/tracefile.h"
 #include "engine/link.h"
 #include "engine/programstate.h"
+#include "platform/qt/logindinhibitor.h"
 #include "platform/qt/qtserialport.h"
 
 class Console;
 
 // What one run of pylorn-cli works with: the wizard's program state, read from the program's
-// folder as the wizard reads it, the real serial port, clock and Ctrl+C, and the terminal's
+// folder as the wizard reads it, the real serial port, clock, Ctrl+C and sleep hold, and the terminal's
 // prompter. The programming-mode instructions are printed where the wizard shows their window.
 struct CliSession {
   // `folder` is the program's folder, as a full path. Runs start-up: the folder becomes the
@@ -26,5 +27,6 @@ struct CliSession {
   CliPrompter prompter;
   HandControlLink link;
   TraceFile trace;
+  LogindInhibitor sleepInhibitor;
   ProgramState state;
 };
