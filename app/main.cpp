@@ -18,6 +18,7 @@
 #include "pages/window/step3.h"
 #include "pages/window/step4.h"
 #include "platform/programfolder.h"
+#include "platform/qt/freedesktopnotifier.h"
 #include "platform/qt/logindinhibitor.h"
 #include "platform/qt/qthost.h"
 #include "platform/qt/qtserialport.h"
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
   state.folder = programFolder();
   LogindInhibitor sleepInhibitor(QDBusConnection::systemBus());
   state.sleepInhibitor = &sleepInhibitor;
+  FreedesktopNotifier notifier(QDBusConnection::sessionBus());
+  state.notifier = &notifier;
   state.trace = &trace;
 
   // The web updates window of the firmware page. After a program update has started the program

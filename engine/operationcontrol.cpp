@@ -129,6 +129,7 @@ OperationResult OperationControl::finish(OperationResult result) {
   m_state.flags = {};
   result.comparison = m_state.lastVerification;
   result.linkLost = m_state.link->linkLost();
+  result.durationMs = m_state.link->host().tickCount() - m_startMs;
   record(result);
   return result;
 }
@@ -165,7 +166,7 @@ void OperationControl::record(const OperationResult& result) {
   entry.handControl = m_handControlBefore;
   entry.operation = operation;
   entry.outcome = outcomeText(result);
-  entry.duration = durationText(m_state.link->host().tickCount() - m_startMs);
+  entry.duration = durationText(result.durationMs);
   appendHistory(m_state.folder, entry);
 }
 

@@ -21,6 +21,7 @@ struct OperationResult {
   WriteEnd write = WriteEnd::Written;  // programming only
   VerificationReport comparison;       // the verification, programming's verify phase, or the read
   bool linkLost = false;               // the hand control's line went away during it
+  int64_t durationMs = 0;              // from the start of the operation to its end
 
   bool written() const { return kind != Kind::Program || write == WriteEnd::Written; }
   bool comparisonFinished() const { return comparison.completed(); }

@@ -12,6 +12,7 @@
 #include "settings/appsettings.h"
 #include "settings/versiontable.h"
 
+class DesktopNotifier;
 class HandControlLink;
 class SleepInhibitor;
 class TraceFile;
@@ -60,6 +61,8 @@ struct ProgramState {
   std::string folder;
   // Keeps the machine awake while the flash is written or read; null: nothing is held.
   SleepInhibitor* sleepInhibitor = nullptr;
+  // Tells the desktop that a long operation ended while the user looked away; null: nothing.
+  DesktopNotifier* notifier = nullptr;
   // The support trace; null: nothing is traced.
   TraceFile* trace = nullptr;
 
