@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QDBusConnection>
+#include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "engine/commport.h"
 #include "engine/link.h"
 #include "engine/programstate.h"
+#include "pages/firmwareimport.h"
 #include "pages/window/hcerror.h"
 #include "pages/window/step1.h"
 #include "pages/window/step2.h"
@@ -28,6 +31,17 @@
 #include "settings/appstartup.h"
 #include "webupdate/window/webupdatewindow.h"
 
+namespace {
+
+// The firmware file given on the command line (or by the desktop's "Open with"), as a full path:
+// start-up changes the current folder. Empty when none was given.
+std::string firmwareArgument(const QStringList& arguments) {
+  if (arguments.size() != 2 || arguments.at(1).startsWith(QLatin1Char('-'))) return {};
+  return QFile::encodeName(QFileInfo(arguments.at(1)).absoluteFilePath()).toStdString();
+}
+
+}  // namespace
+
 // Main: the controller shows the wizard on page 1 (the trace file is created in the folder
 // current at launch), then start-up moves to the program's folder and reads the settings. The
 // program then lives on user-interface events until the frame's close sequence ends it.
@@ -38,6 +52,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   QApplication app(argc, argv);
+  const std::string firmwareFile = firmwareArgument(QApplication::arguments());
   QtPrompter prompter(programBaseName());
   TraceFile trace;
 
@@ -87,5 +102,8 @@ int main(int argc, char** argv) {
   QObject::connect(&app, &QCoreApplication::aboutToQuit, appShutdown);
 
   AppStartup(state.settings, state.versions, trace);
+  // The firmware page selects it when it is entered.
+  if (!firmwareFile.empty())
+    state.gFirmwareFile = bringFirmwareIntoFolder(firmwareFile, state.folder, prompter);
   return app.exec();
 }
