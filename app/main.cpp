@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/nightmode.h"
 #include "app/wizardcontroller.h"
 #include "diag/tracefile.h"
 #include "engine/commport.h"
@@ -30,6 +31,7 @@
 #include "platform/window/qtprompter.h"
 #include "settings/appstartup.h"
 #include "webupdate/window/webupdatewindow.h"
+#include "wizard/window/wizardwindow.h"
 
 namespace {
 
@@ -80,9 +82,15 @@ int main(int argc, char** argv) {
     return openWebUpdateWindow(QApplication::activeWindow(), std::move(context), endAtOnce);
   };
 
+  // Day or night look, kept in the settings; the welcome page's box and Ctrl+Shift+N switch it.
+  NightMode night(state.settings);
+
   // The wizard's pages in order, one line each.
   const std::vector<PageRegistration> pages = {
-      {"One", [](IWizardController& controller) { return std::make_unique<Step1>(controller); }},
+      {"One",
+       [&night](IWizardController& controller) {
+         return std::make_unique<Step1>(controller, &night.nightSwitch());
+       }},
       {"Two", [&state](IWizardController& controller) { return std::make_unique<Step2>(controller, state); }},
       {"Three", [&](IWizardController& c) { return std::make_unique<Step3>(c, state, prompter, webUpdate); }},
       {"Four",
@@ -102,6 +110,7 @@ int main(int argc, char** argv) {
   QObject::connect(&app, &QCoreApplication::aboutToQuit, appShutdown);
 
   AppStartup(state.settings, state.versions, trace);
+  night.startUp(gController.window());
   // The firmware page selects it when it is entered.
   if (!firmwareFile.empty())
     state.gFirmwareFile = bringFirmwareIntoFolder(firmwareFile, state.folder, prompter);

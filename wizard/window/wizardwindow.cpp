@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "platform/window/nightlook.h"
 #include "platform/window/qttext.h"
 
 namespace {
@@ -34,9 +35,8 @@ WizardWindow::WizardWindow(QWidget* parent)
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_wizard(*this) {
   initResources();
-  m_splash = new QLabel(this);
   const QPixmap picture(QStringLiteral(":/wizard/splash.png"));
-  m_splash->setPixmap(picture);
+  m_splash = new NightPicture(picture, this);
   m_splash->setFixedSize(picture.size());
 
   m_pageArea = new QWidget(this);
