@@ -125,6 +125,7 @@ frmHCerror::frmHCerror(QWidget* parent) : QDialog(parent) {
 
   // The picture is taller than the window; its foot (the cable) is cut off.
   m_picture = new QLabel(this);
+  m_picture->setAccessibleName(QStringLiteral("The hand control's keys"));
   m_picture->setGeometry(0, 0, kPictureWidth, kPictureHeight);
   m_picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_picture->setPixmap(handControlPicture());

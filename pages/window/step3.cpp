@@ -22,6 +22,7 @@
 #include "pages/window/pagelook.h"
 #include "platform/programfolder.h"
 #include "platform/prompter.h"
+#include "platform/window/nightlook.h"
 #include "wizard/wizard.h"
 
 namespace {
@@ -69,8 +70,16 @@ Step3::Step3(IWizardController& controller, ProgramState& state, Prompter& promp
   m_list = new QListWidget(this);
   m_list->setGeometry(twipsRect(120, 360, 4332, 1230));
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_list->setAccessibleName(QStringLiteral("Firmware files"));
+  m_list->setAccessibleDescription(QStringLiteral("The firmware files in the program's folder"));
+  giveClearFocusFrame(*m_list);
+  m_label->setBuddy(m_list);
   m_description = makeTextBox(this, twipsRect(120, 1800, 4332, 852));
   m_status = makeTextBox(this, twipsRect(4680, 120, 2172, 2172));
+  m_description->setAccessibleName(QStringLiteral("Firmware description"));
+  m_description->setAccessibleDescription(QStringLiteral("What came with the selected firmware file"));
+  m_status->setAccessibleName(QStringLiteral("Status"));
+  m_status->setAccessibleDescription(QStringLiteral("The selected file and the hand control, side by side"));
   m_refreshButton = makePageButton(this, "Refresh Status", twipsRect(4680, 2388, 2172, 252));
   m_browseButton = makePageButton(this, "Browse...", twipsRect(120, 2760, 1500, 252));
   m_chooseFile = [this] { return chooseWithDialog(this); };

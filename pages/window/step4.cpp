@@ -49,6 +49,10 @@ Step4::Step4(IWizardController& controller, ProgramState& state)
   m_txtStatus->setReadOnly(true);
   // The history's lines are longer than the box is wide: they wrap rather than hide their end.
   m_txtStatus->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  m_txtStatus->setAccessibleName(QStringLiteral("Status"));
+  m_txtStatus->setAccessibleDescription(
+      QStringLiteral("The firmware file and the hand control, side by side"));
+  m_progressBar->setAccessibleName(QStringLiteral("Progress"));
   resetProgress();
 
   connect(m_cmdProgram, &QPushButton::clicked, this, &Step4::cmdProgram_Click);

@@ -55,7 +55,8 @@ QPalette nightPalette() {
   for (QPalette::ColorRole role : {QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark}) {
     palette.setColor(role, kEdge);
   }
-  palette.setColor(QPalette::Highlight, kSelection);
+  // Also the focus frame of lists: it must stand out.
+  palette.setColor(QPalette::Highlight, kInk);
   palette.setColor(QPalette::PlaceholderText, kDimInk);
   palette.setColor(QPalette::Disabled, QPalette::WindowText, kDimInk);
   palette.setColor(QPalette::Disabled, QPalette::Text, kDimInk);
@@ -108,4 +109,8 @@ void NightSwitch::set(bool on) {
   applyNightLook(on);
   if (m_remember) m_remember(on);
   emit changed(on);
+}
+
+void giveClearFocusFrame(QWidget& list) {
+  list.setStyleSheet(QStringLiteral("QAbstractItemView:focus { border: 2px solid palette(highlight); }"));
 }

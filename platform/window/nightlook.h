@@ -16,6 +16,10 @@ bool nightLookOn();
 // `picture` in shades of red on black, for the night look.
 QPixmap nightTinted(const QPixmap& picture);
 
+// Gives `list` a frame that shows plainly while it has the keyboard focus, by day and by night:
+// the style's own focus mark on a list is hard to see.
+void giveClearFocusFrame(QWidget& list);
+
 // A picture that turns red with the night look and back with the day look.
 class NightPicture : public QLabel {
  public:
