@@ -10,7 +10,7 @@ namespace {
 // The login manager holds off sleep as long as this descriptor (or any copy of it) stays open.
 class LogindLock : public SleepLock {
  public:
-  explicit LogindLock(QDBusUnixFileDescriptor descriptor) : m_descriptor(std::move(descriptor)) {}
+  explicit LogindLock(const QDBusUnixFileDescriptor& descriptor) : m_descriptor(descriptor) {}
 
  private:
   QDBusUnixFileDescriptor m_descriptor;

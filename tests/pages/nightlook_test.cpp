@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QImage>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -13,22 +12,9 @@
 #include "pagesfixture.h"
 #include "platform/window/helpviewer.h"
 #include "platform/window/qtprompter.h"
+#include "support/redlight.h"
 
 namespace {
-
-// How many pixels of `widget` as drawn show light that is not red: green or blue stronger than
-// a trace, or than the pixel's red.
-int pixelsNotRed(QWidget& widget) {
-  const QImage image = widget.grab().toImage();
-  int count = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      const QColor c = image.pixelColor(x, y);
-      if (c.green() > 96 || c.blue() > 96 || c.green() > c.red() || c.blue() > c.red()) ++count;
-    }
-  }
-  return count;
-}
 
 class NightLook : public PagesFixture {
  protected:
