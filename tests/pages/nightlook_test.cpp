@@ -8,6 +8,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+#include "pages/window/hcerror.h"
 #include "pages/window/step1.h"
 #include "pagesfixture.h"
 #include "platform/window/helpviewer.h"
@@ -54,6 +55,11 @@ TEST_F(NightLook, EveryWindowIsRedOnBlackAtNightAndGreyByDay) {
   EXPECT_FALSE(help->findChild<QTextBrowser*>()->toPlainText().isEmpty());
   EXPECT_EQ(pixelsNotRed(*help), 0) << "the help window";
   help->close();
+
+  frmHCerror instructions;
+  instructions.show();
+  EXPECT_EQ(pixelsNotRed(instructions), 0) << "the programming-mode instructions with their picture";
+  instructions.close();
 
   applyNightLook(false);
   EXPECT_GT(pixelsNotRed(window), 1000) << "day again";
