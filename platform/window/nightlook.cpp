@@ -71,6 +71,9 @@ void applyNightLook(bool on) {
   if (!app || nightLookOn() == on) return;
   // The day look is whatever the desktop gave the program before night fell.
   static const QPalette day = QApplication::palette();
+  // The pages give their controls a smaller font than the desktop's; the style sheet must not
+  // take it from them.
+  QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles, true);
   app->setProperty(kNightProperty, on);
   QApplication::setPalette(on ? nightPalette() : day);
   app->setStyleSheet(on ? nightStyleSheet() : QString());
