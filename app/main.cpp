@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QDBusConnection>
+#include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -8,17 +11,21 @@
 
 #include "app/appidentity.h"
 #include "app/startoptions.h"
+#include "app/nightmode.h"
 #include "app/wizardcontroller.h"
 #include "diag/tracefile.h"
 #include "engine/commport.h"
 #include "engine/link.h"
 #include "engine/programstate.h"
+#include "pages/firmwareimport.h"
 #include "pages/window/hcerror.h"
 #include "pages/window/step1.h"
 #include "pages/window/step2.h"
 #include "pages/window/step3.h"
 #include "pages/window/step4.h"
 #include "platform/programfolder.h"
+#include "platform/qt/freedesktopnotifier.h"
+#include "platform/qt/logindinhibitor.h"
 #include "platform/qt/qthost.h"
 #include "platform/qt/qtserialport.h"
 #include "platform/version.h"
@@ -26,6 +33,18 @@
 #include "platform/window/qtprompter.h"
 #include "settings/appstartup.h"
 #include "webupdate/window/webupdatewindow.h"
+#include "wizard/window/wizardwindow.h"
+
+namespace {
+
+// The firmware file given on the command line (or by the desktop's "Open with"), as a full path:
+// start-up changes the current folder. Empty when none was given.
+std::string firmwareArgument(const QStringList& arguments) {
+  if (arguments.size() != 2 || arguments.at(1).startsWith(QLatin1Char('-'))) return {};
+  return QFile::encodeName(QFileInfo(arguments.at(1)).absoluteFilePath()).toStdString();
+}
+
+}  // namespace
 
 // Main: the controller shows the wizard on page 1 (the trace file is created in the folder
 // current at launch), then start-up moves to the program's folder and reads the settings. The
@@ -44,6 +63,7 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   setApplicationIdentity();
+  const std::string firmwareFile = firmwareArgument(QApplication::arguments());
   QtPrompter prompter(programBaseName());
   TraceFile trace;
 
@@ -54,6 +74,11 @@ int main(int argc, char** argv) {
   link.setInstructionsWindow([] { frmHCerror::showModal(); });
   ProgramState state(link);
   state.folder = programFolder();
+  LogindInhibitor sleepInhibitor(QDBusConnection::systemBus());
+  state.sleepInhibitor = &sleepInhibitor;
+  FreedesktopNotifier notifier(QDBusConnection::sessionBus());
+  state.notifier = &notifier;
+  state.trace = &trace;
 
   // The web updates window of the firmware page. After a program update has started the program
   // ends at once: no settings saved, no port closed, nothing else run.
@@ -66,9 +91,15 @@ int main(int argc, char** argv) {
     return openWebUpdateWindow(QApplication::activeWindow(), std::move(context), endAtOnce);
   };
 
+  // Day or night look, kept in the settings; the welcome page's box and Ctrl+Shift+N switch it.
+  NightMode night(state.settings);
+
   // The wizard's pages in order, one line each.
   const std::vector<PageRegistration> pages = {
-      {"One", [](IWizardController& controller) { return std::make_unique<Step1>(controller); }},
+      {"One",
+       [&night](IWizardController& controller) {
+         return std::make_unique<Step1>(controller, &night.nightSwitch());
+       }},
       {"Two", [&state](IWizardController& controller) { return std::make_unique<Step2>(controller, state); }},
       {"Three", [&](IWizardController& c) { return std::make_unique<Step3>(c, state, prompter, webUpdate); }},
       {"Four",
@@ -88,5 +119,9 @@ int main(int argc, char** argv) {
   QObject::connect(&app, &QCoreApplication::aboutToQuit, appShutdown);
 
   AppStartup(state.settings, state.versions, trace);
+  night.startUp(gController.window());
+  // The firmware page selects it when it is entered.
+  if (!firmwareFile.empty())
+    state.gFirmwareFile = bringFirmwareIntoFolder(firmwareFile, state.folder, prompter);
   return app.exec();
 }

@@ -10,10 +10,11 @@ StartAction startActionFor(const std::vector<std::string>& args) {
 }
 
 std::string windowUsageText() {
-  return "Usage: Pylorn [OPTIONS]\n"
+  return "Usage: Pylorn [OPTIONS] [FILE.bin]\n"
          "Updates the firmware of a telescope mount's hand control over a serial line: a wizard\n"
          "of four pages (welcome, serial port, firmware file, program and verify) and a web\n"
-         "updates window for new firmware.\n"
+         "updates window for new firmware. A firmware file given as FILE.bin is copied into the\n"
+         "program's folder, with its description beside it, and selected on the firmware page.\n"
          "\n"
          "Options:\n"
          "  -h, --help       show this text and end\n"

@@ -11,8 +11,11 @@ CliSession::CliSession(Console& console, std::string folder)
       folder(std::move(folder)),
       prompter(console, programBaseName()),
       link(port, host, prompter),
+      sleepInhibitor(QDBusConnection::systemBus()),
       state(link) {
   state.folder = this->folder;
+  state.sleepInhibitor = &sleepInhibitor;
+  state.trace = &trace;
   link.setInstructionsWindow([this] {
     this->console.warning(
         cliWording(std::string(PageTexts::kInstructionsCaption) + "\r\n\r\n" + PageTexts::kInstructionsText));

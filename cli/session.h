@@ -8,12 +8,13 @@
 #include "diag/tracefile.h"
 #include "engine/link.h"
 #include "engine/programstate.h"
+#include "platform/qt/logindinhibitor.h"
 #include "platform/qt/qtserialport.h"
 
 class Console;
 
 // What one run of pylorn-cli works with: the wizard's program state, read from the program's
-// folder as the wizard reads it, the real serial port, clock and Ctrl+C, and the terminal's
+// folder as the wizard reads it, the real serial port, clock, Ctrl+C and sleep hold, and the terminal's
 // prompter. The programming-mode instructions are printed where the wizard shows their window.
 // The commands put what they found into `result`, which --json prints (cli/jsonoutput.h).
 struct CliSession {
@@ -29,6 +30,7 @@ struct CliSession {
   CliPrompter prompter;
   HandControlLink link;
   TraceFile trace;
+  LogindInhibitor sleepInhibitor;
   ProgramState state;
   QJsonObject result;
 };

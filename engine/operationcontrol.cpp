@@ -1,5 +1,6 @@
 #include "engine/operationcontrol.h"
 
+#include "diag/tracefile.h"
 #include "engine/history.h"
 #include "engine/identification.h"
 #include "engine/link.h"
@@ -101,6 +102,7 @@ OperationResult OperationControl::readBack(ProgressView& view, std::vector<uint8
 }
 
 void OperationControl::begin() {
+  holdAwake();
   const HandControlIdentity& hc = m_state.hc;
   m_startMs = m_state.link->host().tickCount();
   // The device this operation talks to: a link that vanishes meanwhile must not make the
@@ -113,11 +115,21 @@ void OperationControl::begin() {
   m_handControlBefore = release + " CSUM " + (identified ? hc.gHCCsum : "unknown");
 }
 
+void OperationControl::holdAwake() {
+  if (!m_state.sleepInhibitor) return;
+  SleepLockResult hold = m_state.sleepInhibitor->holdAwake(kSleepHoldReason);
+  m_sleepLock = std::move(hold.lock);
+  // The run goes on all the same: a desktop without a login manager is no reason to refuse it.
+  if (!m_sleepLock && m_state.trace) m_state.trace->DebugLog("Sleep not held off: " + hold.problem);
+}
+
 OperationResult OperationControl::finish(OperationResult result) {
+  m_sleepLock.reset();
   // A cancel request answered by the operation's end must not stop the next one.
   m_state.flags = {};
   result.comparison = m_state.lastVerification;
   result.linkLost = m_state.link->linkLost();
+  result.durationMs = m_state.link->host().tickCount() - m_startMs;
   record(result);
   return result;
 }
@@ -154,7 +166,7 @@ void OperationControl::record(const OperationResult& result) {
   entry.handControl = m_handControlBefore;
   entry.operation = operation;
   entry.outcome = outcomeText(result);
-  entry.duration = durationText(m_state.link->host().tickCount() - m_startMs);
+  entry.duration = durationText(result.durationMs);
   appendHistory(m_state.folder, entry);
 }
 

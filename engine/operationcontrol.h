@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/operationreport.h"
 #include "engine/verification.h"
+#include "platform/sleepinhibitor.h"
 
 class ProgressView;
 struct ProgramState;
@@ -19,6 +21,7 @@ struct OperationResult {
   WriteEnd write = WriteEnd::Written;  // programming only
   VerificationReport comparison;       // the verification, programming's verify phase, or the read
   bool linkLost = false;               // the hand control's line went away during it
+  int64_t durationMs = 0;              // from the start of the operation to its end
 
   bool written() const { return kind != Kind::Program || write == WriteEnd::Written; }
   bool comparisonFinished() const { return comparison.completed(); }
@@ -37,8 +40,9 @@ struct OperationResult {
 
 // Runs programming, verification and reading back for a front end: the flags the frame's Cancel
 // reads, the ping before, the status after, the one rule for announcing "Programming Complete"
-// and "Contents are Identical", and a line in the history (state.folder) for each
-// operation. The port must have been opened; `state` must outlive it.
+// and "Contents are Identical", a line in the history (state.folder) for each operation, and
+// the machine kept awake while one runs (state.sleepInhibitor). The port must have been opened;
+// `state` must outlive it.
 class OperationControl {
  public:
   static constexpr const char* kProgrammingComplete =
@@ -47,6 +51,8 @@ class OperationControl {
       "The Hand Control should now be updated and ready to go.\r\n"
       "Check the Hand Control Version using the Utilities menu.";
   static constexpr const char* kContentsIdentical = "Contents are Identical";
+  // Why the machine is kept awake, as the desktop shows it.
+  static constexpr const char* kSleepHoldReason = "Programming the hand control";
 
   explicit OperationControl(ProgramState& state) : m_state(state) {}
 
@@ -82,6 +88,7 @@ class OperationControl {
   bool portUsable();
   // What the history needs from before the operation.
   void begin();
+  void holdAwake();
   OperationResult finish(OperationResult result);
   void record(const OperationResult& result);
   std::string fileText() const;
@@ -90,4 +97,5 @@ class OperationControl {
   int64_t m_startMs = 0;
   std::string m_handControlBefore;
   std::string m_device;
+  std::unique_ptr<SleepLock> m_sleepLock;  // held from begin() to finish()
 };

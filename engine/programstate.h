@@ -12,7 +12,10 @@
 #include "settings/appsettings.h"
 #include "settings/versiontable.h"
 
+class DesktopNotifier;
 class HandControlLink;
+class SleepInhibitor;
+class TraceFile;
 
 // What is known about the attached hand control.
 struct HandControlIdentity {
@@ -56,6 +59,12 @@ struct ProgramState {
   HandControlLink* link = nullptr;
   // The program's folder, where the history of operations is kept; empty: none is kept.
   std::string folder;
+  // Keeps the machine awake while the flash is written or read; null: nothing is held.
+  SleepInhibitor* sleepInhibitor = nullptr;
+  // Tells the desktop that a long operation ended while the user looked away; null: nothing.
+  DesktopNotifier* notifier = nullptr;
+  // The support trace; null: nothing is traced.
+  TraceFile* trace = nullptr;
 
   // What an operation on the hand control's flash works with. Needs the link.
   FlashJob flashJob() { return {*link, FirmwareImage, flags, progress, lastVerification}; }

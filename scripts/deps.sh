@@ -17,6 +17,9 @@ packages=(
   dpkg-dev desktop-file-utils appstream man-db groff-base
   # the driver lab: an emulated PC with a 16550 and an FTDI adapter
   qemu-system-x86 busybox-static
+  # the desktop's D-Bus services stood in for, and the screen reader's view of the window
+  dbus-daemon dbus-bin python3-dbus python3-gi
+  xvfb at-spi2-core python3-pyatspi
 )
 
 (($#)) && packages=("$@")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the real program under Xvfb: the four pages and the web
-# updates window, driven through the demo (simulated hand control, local update server).
+# updates window, the firmware page's file chooser and the night look, driven through the demo
+# (simulated hand control, local update server).
 # Writes docs/screenshots/*.png. Installs Xvfb, xdotool and ImageMagick when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +28,9 @@ trap cleanup EXIT
 export DISPLAY=$display
 sleep 1
 
-DEMO_DIR=$work/demo HCSIM_ERASE_MS=1000 scripts/demo.sh >/dev/null 2>&1 &
+# The file chooser opens in the home folder: one with a firmware file from elsewhere in it.
+mkdir -p "$work/home"
+HOME=$work/home DEMO_DIR=$work/demo HCSIM_ERASE_MS=1000 scripts/demo.sh >/dev/null 2>&1 &
 xdotool search --sync --name '^Pylorn' >/dev/null
 sleep 2
 
@@ -45,6 +48,17 @@ click 697 341 0.5 && xdotool key Down Return && sleep 0.5
 shot 2-port '^Pylorn'
 click 720 554 3
 shot 3-firmware '^Pylorn'
+cp "$work/demo/HC_AltAz_2_10.bin" "$work/home/HC_AltAz_2_10_from_a_friend.bin"
+# Browse... lies at (188, 194) inside the wizard (a window without frame under Xvfb).
+eval "$(xdotool search --onlyvisible --name '^Pylorn' getwindowgeometry --shell | head -3)"
+click $((X + 188)) $((Y + 194)) 2
+shot 6-file-chooser 'Choose a firmware file'
+xdotool key Escape && sleep 1
+# Without a window manager the wizard takes the keyboard back only when told.
+night() { xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Pylorn' | tail -1)" key ctrl+shift+n; sleep 1; }
+night
+shot 7-night '^Pylorn'
+night
 click 685 317 3                 # Download via the Web
 xdotool key alt+n && sleep 1    # not the program update the demo offers
 shot 5-web-updates 'Web Updates'

@@ -9,6 +9,7 @@ struct AppSettings {
   std::string gDefaultURL;    // the built-in update location
   bool gQueryVerify = false;  // ask before a full verification (only with QUERYVERIFY=True)
   bool gBackupFirst = false;  // offer to save the hand control's firmware before programming
+  bool gNightMode = false;    // red on black, for eyes used to the dark
 
   std::string DomainName;
   std::string DomainUser;

@@ -18,6 +18,7 @@ void LoadSettings(AppSettings& settings, TraceFile& trace, const std::string& fi
   settings.gURL = settings.gDefaultURL;
   settings.gQueryVerify = false;
   settings.gBackupFirst = false;
+  settings.gNightMode = false;
 
   INIfile ini;
   ini.LoadFile(fileName);
@@ -33,6 +34,8 @@ void LoadSettings(AppSettings& settings, TraceFile& trace, const std::string& fi
       settings.gQueryVerify = isTrue(entry.Value);
     } else if (entry.Section == "BACKUPFIRST") {
       settings.gBackupFirst = isTrue(entry.Value);
+    } else if (entry.Section == "NIGHTMODE") {
+      settings.gNightMode = isTrue(entry.Value);
     }
   }
 
@@ -56,5 +59,7 @@ bool SaveSettings(const AppSettings& settings, const TraceFile& trace, const std
   if (settings.gURL != settings.gDefaultURL) lines.Add(kHeader, "URL", settings.gURL);
   if (settings.gQueryVerify) lines.Add(kHeader, "QUERYVERIFY", "True");
   if (settings.gBackupFirst) lines.Add(kHeader, "BACKUPFIRST", "True");
+  // Written only when on, so the day look leaves the file as it always was.
+  if (settings.gNightMode) lines.Add(kHeader, "NIGHTMODE", "True");
   return ini.SaveFile(fileName);
 }

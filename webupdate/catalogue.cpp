@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "firmwarefolder/firmwarefolder.h"
 #include "settings/versionfile.h"
 #include "text/numbers.h"
 #include "text/text.h"
@@ -109,19 +110,6 @@ Catalogue parseCatalogue(std::string_view text) {
   }
   return catalogue;
 }
-
-namespace {
-
-bool isOwnDataFile(const std::string& name, const std::string& programBaseName) {
-  for (const std::string& own :
-       {programBaseName + ".ini", programBaseName + ".ver", std::string("debugexe.txt"),
-        std::string("WebUpdate.sh"), std::string("WebUpdate.bat")}) {
-    if (sameIgnoringCase(name, own)) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 void refuseOwnDataFiles(Catalogue& catalogue, const std::string& programBaseName) {
   std::erase_if(catalogue.programFiles,

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "platform/window/nightlook.h"
+
 namespace {
 
 constexpr int kWidth = 584;  // 8760 x 3645 twips at 15 twips a pixel
@@ -124,10 +126,10 @@ frmHCerror::frmHCerror(QWidget* parent) : QDialog(parent) {
   setPalette(grey);
 
   // The picture is taller than the window; its foot (the cable) is cut off.
-  m_picture = new QLabel(this);
+  m_picture = new NightPicture(handControlPicture(), this);
+  m_picture->setAccessibleName(QStringLiteral("The hand control's keys"));
   m_picture->setGeometry(0, 0, kPictureWidth, kPictureHeight);
   m_picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  m_picture->setPixmap(handControlPicture());
 
   m_text = new QLabel(this);
   m_text->setGeometry(kPictureWidth + 6, 16, kWidth - kPictureWidth - 6 - 4, 170);

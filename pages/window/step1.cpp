@@ -1,6 +1,9 @@
 #include "pages/window/step1.h"
 
+#include <QCheckBox>
 #include <QLabel>
+
+#include "platform/window/nightlook.h"
 
 namespace {
 
@@ -21,9 +24,23 @@ QLabel* makeLabel(QWidget* page, const QRect& geometry, const QColor& colour, bo
   return label;
 }
 
+// The box of the night look, in the corner right of the prompt, bound to `night` both ways.
+QCheckBox* makeNightModeBox(QWidget* page, NightSwitch& night) {
+  auto* box = new QCheckBox(QString::fromLatin1(Step1::kNightMode), page);
+  box->setGeometry(QRect(200, 150, 95, 20));
+  box->setToolTip(QStringLiteral("Red on black, to keep your eyes used to the dark (Ctrl+Shift+N)"));
+  QPalette palette = box->palette();
+  palette.setColor(QPalette::WindowText, Qt::white);
+  box->setPalette(palette);
+  box->setChecked(night.isOn());
+  QObject::connect(box, &QCheckBox::toggled, &night, &NightSwitch::set);
+  QObject::connect(&night, &NightSwitch::changed, box, &QCheckBox::setChecked);
+  return box;
+}
+
 }  // namespace
 
-Step1::Step1(IWizardController& controller) : WizardPageWidget(controller) {
+Step1::Step1(IWizardController& controller, NightSwitch* night) : WizardPageWidget(controller) {
   setFixedSize(299, 182);
   setAutoFillBackground(true);
   QPalette grey = palette();
@@ -35,6 +52,7 @@ Step1::Step1(IWizardController& controller) : WizardPageWidget(controller) {
   m_labels[1] = makeLabel(this, QRect(16, 66, 267, 72), Qt::white, false);
   m_labels[1]->setWordWrap(true);
   m_labels[2] = makeLabel(this, QRect(16, 148, 267, 20), Qt::white, true);
+  if (night) m_nightMode = makeNightModeBox(this, *night);
 }
 
 void Step1::BeforePageShow(CWizard&, int) {

@@ -32,6 +32,9 @@ Step2::Step2(IWizardController& controller, ProgramState& state, PortLister port
   m_ports = new QComboBox(this);
   m_ports->setGeometry(twipsRect(180, 450, 4125, 330));
   m_ports->setEditable(false);
+  m_ports->setAccessibleName(QStringLiteral("Serial port"));
+  m_ports->setAccessibleDescription(QStringLiteral("The port the hand control is connected to, or None"));
+  m_heading->setBuddy(m_ports);
 
   m_instructions = makeWhiteLabel(this, twipsRect(180, 900, 4125, 1740));
   m_instructions->setWordWrap(true);

@@ -1,8 +1,13 @@
 #include "pages/window/step3.h"
 
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -11,11 +16,13 @@
 #include "engine/operationcontrol.h"
 #include "engine/programstate.h"
 #include "firmwarefolder/firmwarefolder.h"
+#include "pages/firmwareimport.h"
 #include "pages/firmwarelist.h"
 #include "pages/window/hcerror.h"
 #include "pages/window/pagelook.h"
 #include "platform/programfolder.h"
 #include "platform/prompter.h"
+#include "platform/window/nightlook.h"
 #include "wizard/wizard.h"
 
 namespace {
@@ -25,7 +32,22 @@ QPlainTextEdit* makeTextBox(QWidget* page, const QRect& geometry) {
   box->setGeometry(geometry);
   // The page writes these boxes and never reads them back; the user may select and copy.
   box->setReadOnly(true);
+  // A firmware file dropped on them goes to the page.
+  box->setAcceptDrops(false);
   return box;
+}
+
+// The one local file a drag carries; empty for anything else.
+std::string droppedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().first().isLocalFile()) return {};
+  return QFile::encodeName(data->urls().first().toLocalFile()).toStdString();
+}
+
+std::string chooseWithDialog(QWidget* parent) {
+  const QString path =
+      QFileDialog::getOpenFileName(parent, QStringLiteral("Choose a firmware file"), QDir::homePath(),
+                                   QStringLiteral("Firmware files (*.bin *.BIN *.Bin);;All files (*)"));
+  return path.isEmpty() ? std::string() : QFile::encodeName(path).toStdString();
 }
 
 }  // namespace
@@ -37,7 +59,8 @@ Step3::Step3(IWizardController& controller, ProgramState& state, Prompter& promp
       m_prompter(prompter),
       m_webUpdate(std::move(webUpdate)),
       m_folder(folder.empty() ? programFolder() : std::move(folder)) {
-  makeGreyPage(*this, 6975, 2730);
+  // One row more than the documented page, for "Browse...": still within the splash's height.
+  makeGreyPage(*this, 6975, 3090);
   useSmallPageFont(*this);
   // Up to the button: the page's font fits there, where the documented width made it smaller.
   m_label = makeWhiteLabel(this, twipsRect(120, 120, 1992, 252));
@@ -47,15 +70,27 @@ Step3::Step3(IWizardController& controller, ProgramState& state, Prompter& promp
   m_list = new QListWidget(this);
   m_list->setGeometry(twipsRect(120, 360, 4332, 1230));
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_list->setAccessibleName(QStringLiteral("Firmware files"));
+  m_list->setAccessibleDescription(QStringLiteral("The firmware files in the program's folder"));
+  giveClearFocusFrame(*m_list);
+  m_label->setBuddy(m_list);
   m_description = makeTextBox(this, twipsRect(120, 1800, 4332, 852));
   m_status = makeTextBox(this, twipsRect(4680, 120, 2172, 2172));
+  m_description->setAccessibleName(QStringLiteral("Firmware description"));
+  m_description->setAccessibleDescription(QStringLiteral("What came with the selected firmware file"));
+  m_status->setAccessibleName(QStringLiteral("Status"));
+  m_status->setAccessibleDescription(QStringLiteral("The selected file and the hand control, side by side"));
   m_refreshButton = makePageButton(this, "Refresh Status", twipsRect(4680, 2388, 2172, 252));
+  m_browseButton = makePageButton(this, "Browse...", twipsRect(120, 2760, 1500, 252));
+  m_chooseFile = [this] { return chooseWithDialog(this); };
+  setAcceptDrops(true);
 
   connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
     if (selectedEntry() >= 0) lstFirmware_Click();
   });
   connect(m_refreshButton, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
   connect(m_webUpdateButton, &QPushButton::clicked, this, [this] { cmdWebUpdate_Click(); });
+  connect(m_browseButton, &QPushButton::clicked, this, [this] { cmdBrowse_Click(); });
 }
 
 int Step3::selectedEntry() const {
@@ -124,6 +159,27 @@ void Step3::cmdWebUpdate_Click() {
   m_webUpdateButton->setEnabled(true);
 }
 
+void Step3::cmdBrowse_Click() {
+  const std::string path = m_chooseFile();
+  if (!path.empty()) bringIn(path);
+}
+
+void Step3::bringIn(const std::string& path) {
+  const std::string name = bringFirmwareIntoFolder(path, m_folder, m_prompter);
+  if (!name.empty()) FillFirmwareList(name);
+}
+
+void Step3::dragEnterEvent(QDragEnterEvent* event) {
+  if (!droppedFile(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void Step3::dropEvent(QDropEvent* event) {
+  const std::string path = droppedFile(event->mimeData());
+  if (path.empty()) return;
+  event->acceptProposedAction();
+  bringIn(path);
+}
+
 void Step3::BeforePageShow(CWizard& wizard, int currentStep) {
   if (currentStep != 2) {
     showStatus();
@@ -131,7 +187,10 @@ void Step3::BeforePageShow(CWizard& wizard, int currentStep) {
   }
   m_state.link->host().processEvents();
   wizard.SetFrozen(true);
-  FillFirmwareList({});
+  // A file given at start-up is selected; otherwise the first. A copy: selecting the first entry
+  // on the way changes gFirmwareFile.
+  const std::string givenFile = m_state.gFirmwareFile;
+  FillFirmwareList(givenFile);
   showStatus();
   wizard.SetFrozen(false);
 }

@@ -8,6 +8,8 @@
 #include "wizard/window/wizardpagewidget.h"
 
 class Prompter;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
@@ -30,6 +32,8 @@ class Step3 : public WizardPageWidget {
   // Opens the web updates window modally and returns its FirmwareText: the firmware last chosen
   // there, without ".bin".
   using WebUpdateWindow = std::function<std::string()>;
+  // Asks the user for a firmware file anywhere on the disk: its path, empty when none was chosen.
+  using FileChooser = std::function<std::string()>;
 
   // Firmware files are listed from `folder` (the program's folder). Without `webUpdate` the
   // "Download via the Web" button opens nothing.
@@ -45,12 +49,24 @@ class Step3 : public WizardPageWidget {
   QPlainTextEdit* txtFirmware() const { return m_description; }
   QPlainTextEdit* txtStatus() const { return m_status; }
   QPushButton* cmdRefresh() const { return m_refreshButton; }
+  QPushButton* cmdBrowse() const { return m_browseButton; }
+
+  // "Browse..." asks `chooser` instead of the file dialog.
+  void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+  // Copies the firmware file at `path` into the program's folder (bringFirmwareIntoFolder) and
+  // selects it in the list. The file chooser and a drop onto the page end here.
+  void bringIn(const std::string& path);
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void FillFirmwareList(const std::string& nameToSelect);
   void lstFirmware_Click();
   void cmdRefresh_Click();
   void cmdWebUpdate_Click();
+  void cmdBrowse_Click();
 
   int selectedEntry() const;
   std::string fullName(int entry) const;
@@ -68,4 +84,6 @@ class Step3 : public WizardPageWidget {
   QPlainTextEdit* m_description = nullptr;
   QPlainTextEdit* m_status = nullptr;
   QPushButton* m_refreshButton = nullptr;
+  QPushButton* m_browseButton = nullptr;
+  FileChooser m_chooseFile;
 };

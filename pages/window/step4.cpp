@@ -13,8 +13,11 @@
 #include "engine/operationcontrol.h"
 #include "engine/programstate.h"
 #include "engine/readback.h"
+#include "pages/endnotice.h"
 #include "pages/window/pagelook.h"
 #include "pages/window/pageprogressview.h"
+#include "platform/desktopnotifier.h"
+#include "platform/programfolder.h"
 #include "wizard/wizard.h"
 
 Step4::Step4(IWizardController& controller, ProgramState& state)
@@ -46,6 +49,10 @@ Step4::Step4(IWizardController& controller, ProgramState& state)
   m_txtStatus->setReadOnly(true);
   // The history's lines are longer than the box is wide: they wrap rather than hide their end.
   m_txtStatus->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  m_txtStatus->setAccessibleName(QStringLiteral("Status"));
+  m_txtStatus->setAccessibleDescription(
+      QStringLiteral("The firmware file and the hand control, side by side"));
+  m_progressBar->setAccessibleName(QStringLiteral("Progress"));
   resetProgress();
 
   connect(m_cmdProgram, &QPushButton::clicked, this, &Step4::cmdProgram_Click);
@@ -174,9 +181,12 @@ bool Step4::backUpFirst() {
 
 void Step4::showResult(const OperationResult& result) {
   const std::string at = QTime::currentTime().toString(QStringLiteral("HH:mm")).toStdString();
+  const std::string line = resultLine(result, at);
   m_lblResult->setFont(font());
-  m_lblResult->setText(QString::fromStdString(resultLine(result, at)));
+  m_lblResult->setText(QString::fromStdString(line));
   fitTextToLabel(m_lblResult);
+  if (m_state.notifier && worthADesktopNotice(result, isActiveWindow()))
+    m_state.notifier->notify(programBaseName(), line);
 }
 
 std::string Step4::resultLine(const OperationResult& result, const std::string& at) {

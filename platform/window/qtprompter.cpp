@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 
+#include "platform/window/nightlook.h"
 #include "platform/window/qttext.h"
 
 namespace {
@@ -90,6 +91,8 @@ class MessageBox : public QMessageBox {
         m_mustAnswer(prompt.buttons == PromptButtons::YesNo && !prompt.escapeAnswersNo) {
     setDefaultButton(toQt(prompt.defaultButton));
     if (prompt.buttons == PromptButtons::YesNo && prompt.escapeAnswersNo) setEscapeButton(QMessageBox::No);
+    // The desktop's yellow and blue icons would dazzle eyes used to the dark.
+    if (nightLookOn() && !iconPixmap().isNull()) setIconPixmap(nightTinted(iconPixmap()));
   }
 
  protected:

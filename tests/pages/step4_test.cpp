@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,6 +26,7 @@
 #include "framestub.h"
 #include "pages/window/pagelook.h"
 #include "pages/window/pageprogressview.h"
+#include "platform/desktopnotifier.h"
 #include "support/scriptedprompter.h"
 #include "support/virtualhost.h"
 #include "tools/hcsim/sampleimage.h"
@@ -649,3 +651,57 @@ TEST_F(ProgramPage, RefreshStatusQueriesTheHandControlAgain) {
 }
 
 }  // namespace
+
+// Records the desktop notifications the page sends.
+class RecordingNotifier : public DesktopNotifier {
+ public:
+  void notify(const std::string& summary, const std::string& body) override {
+    notices.push_back(summary + ": " + body);
+  }
+  std::vector<std::string> notices;
+};
+
+// A long operation that ends while the window is behind another tells the desktop how it ended;
+// a short one, or one watched to its end, does not.
+TEST_F(ProgramPage, ALongOperationEndingBehindAnotherWindowIsAnnouncedOnTheDesktop) {
+  RecordingNotifier notifier;
+  state.notifier = &notifier;
+  state.settings.gQueryVerify = false;  // every block read back: minutes at the line's speed
+  QWidget elsewhere;                    // another program's window
+  elsewhere.resize(100, 100);
+  elsewhere.show();
+  QWidget& frame = controller->window();
+  frame.show();
+  struct Row {
+    const char* name;
+    QPushButton* button;
+    bool paced;  // at the line's speed
+    QWidget* inFront;
+    bool notified;
+  };
+  const std::vector<Row> rows = {
+      {"long, window behind", step4->cmdVerify(), true, &elsewhere, true},
+      {"long, window in front", step4->cmdVerify(), true, &frame, false},
+      {"short, window behind", step4->cmdProgram(), false, &elsewhere, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    notifier.notices.clear();
+    sim.loadImage(file);
+    sim.paceWrites(row.paced);
+    sim.paceReplies(row.paced);
+    row.inFront->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(row.inFront->isActiveWindow());
+    prompter.answer(PromptAnswer::OK);
+    const int64_t start = host.tickCount();
+
+    row.button->click();
+
+    ASSERT_EQ(host.tickCount() - start > 60'000, row.paced)
+        << "the operation took " << host.tickCount() - start;
+    const std::string line = step4->lblResult()->text().toStdString();
+    EXPECT_EQ(notifier.notices,
+              row.notified ? std::vector<std::string>{"Pylorn: " + line} : std::vector<std::string>{});
+  }
+}

@@ -9,6 +9,8 @@
 #include <QTimer>
 
 #include "platform/filetimes.h"
+#include "platform/window/nightlook.h"
+#include "support/redlight.h"
 #include "webupdate/firmwarefiles.h"
 #include "webupdatefixture.h"
 
@@ -384,6 +386,22 @@ TEST_F(WebUpdateWindowTest, DoneWhileTheListIsFetchedStopsTheRequestAndClosesFor
     EXPECT_FALSE(shownAgain);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// At night the grid's rows lose their white and orange: red on black like the rest.
+TEST_F(WebUpdateWindowTest, TheNightLookTurnsTheWholeWindowRed) {
+  serveCatalogue({"@alpha.bin,2021-02-03,1048576,A,Alpha,1111,1,2", "Alpha line"});
+  onDisk("local.bin", "12345");
+  frmWebUpdate& w = load();
+  w.show();
+  EXPECT_GT(pixelsNotRed(w), 1000) << "the day look";
+  applyNightLook(true);
+  EXPECT_EQ(pixelsNotRed(w), 0);
+  applyNightLook(false);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/host.h"
 #include "platform/prompter.h"
 #include "platform/window/helpviewer.h"
+#include "platform/window/nightlook.h"
 #include "platform/window/qttext.h"
 
 namespace {
@@ -40,6 +41,8 @@ frmWebUpdate::frmWebUpdate(WebUpdateContext context, std::function<void()> endPr
   setWindowTitle(QString::fromLatin1(kCaption));
   auto* frame1 = new QGroupBox(this);
   m_grid = new QTableWidget(frame1);
+  m_grid->setAccessibleName(QStringLiteral("Firmware files on disk and on the server"));
+  giveClearFocusFrame(*m_grid);
   m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
   m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -48,10 +51,12 @@ frmWebUpdate::frmWebUpdate(WebUpdateContext context, std::function<void()> endPr
 
   auto* frame2 = new QGroupBox(this);
   m_description = new QPlainTextEdit(frame2);
+  m_description->setAccessibleName(QStringLiteral("Firmware description"));
   m_description->setReadOnly(true);
   (new QVBoxLayout(frame2))->addWidget(m_description);
 
   m_bar = new QProgressBar(this);
+  m_bar->setAccessibleName(QStringLiteral("Progress"));
   m_bar->setRange(0, kBarSteps);
   m_bar->setTextVisible(false);
   // The percentage label lies exactly over the bar.

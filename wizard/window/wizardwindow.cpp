@@ -8,7 +8,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <algorithm>
 
+#include "platform/window/nightlook.h"
 #include "platform/window/qttext.h"
 
 namespace {
@@ -34,9 +37,11 @@ WizardWindow::WizardWindow(QWidget* parent)
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_wizard(*this) {
   initResources();
-  m_splash = new QLabel(this);
   const QPixmap picture(QStringLiteral(":/wizard/splash.png"));
-  m_splash->setPixmap(picture);
+  m_splash = new NightPicture(picture, this);
+  m_splash->setAccessibleName(QStringLiteral("Pylorn"));
+  m_splash->setAccessibleDescription(
+      QStringLiteral("A telescope under the night sky, with its hand control"));
   m_splash->setFixedSize(picture.size());
 
   m_pageArea = new QWidget(this);
@@ -61,6 +66,12 @@ QPushButton* WizardWindow::makeButton(WizardButton which, const char* caption, v
   button->installEventFilter(this);
   connect(button, &QPushButton::clicked, this, [this, click] { (m_wizard.*click)(); });
   m_buttons[static_cast<size_t>(which)] = button;
+  auto* mnemonic = new QShortcut(this);
+  connect(mnemonic, &QShortcut::activated, button, [button] {
+    if (button->isEnabled() && button->isVisible()) button->click();
+  });
+  m_mnemonics[static_cast<size_t>(which)] = mnemonic;
+  setMnemonic(which);
   return button;
 }
 
@@ -148,6 +159,23 @@ std::string WizardWindow::buttonCaption(WizardButton button) const {
 
 void WizardWindow::setButtonCaption(WizardButton button, const std::string& caption) {
   buttonWidget(button)->setText(latin1Text(caption));
+  setMnemonic(button);
+}
+
+// The documented captions carry no mnemonic marker, so the key is Alt and the caption's first
+// letter ("Next  >": Alt+N, "<  Back": Alt+B), told to screen readers and in the tool tip.
+void WizardWindow::setMnemonic(WizardButton which) {
+  QShortcut* mnemonic = m_mnemonics[static_cast<size_t>(which)];
+  if (!mnemonic) return;
+  QPushButton* button = buttonWidget(which);
+  const QString caption = button->text();
+  const auto letter = std::find_if(caption.begin(), caption.end(), [](QChar c) { return c.isLetter(); });
+  const QKeySequence key =
+      letter == caption.end() ? QKeySequence() : QKeySequence(QStringLiteral("Alt+") + letter->toUpper());
+  mnemonic->setKey(key);
+  const QString shown = key.toString(QKeySequence::NativeText);
+  button->setToolTip(shown);
+  button->setAccessibleDescription(shown.isEmpty() ? QString() : QStringLiteral("Shortcut: ") + shown);
 }
 
 PixelSize WizardWindow::buttonSize(WizardButton button) const {

@@ -10,6 +10,7 @@
 #include "wizard/wizardview.h"
 
 class QLabel;
+class QShortcut;
 class QPushButton;
 
 // The wizard frame's window: a fixed-size dialog window (no resizing, no minimise or maximise
@@ -84,10 +85,12 @@ class WizardWindow : public QWidget, private WizardView {
 
   QPushButton* makeButton(WizardButton button, const char* caption, void (CWizard::*click)());
   bool buttonKeyPressed(QPushButton* button, QKeyEvent& event);
+  void setMnemonic(WizardButton button);
 
   QLabel* m_splash = nullptr;
   QWidget* m_pageArea = nullptr;
   std::array<QPushButton*, 4> m_buttons{};
+  std::array<QShortcut*, 4> m_mnemonics{};  // Alt + a caption's first letter clicks its button
   int m_separatorX1 = 0;
   int m_separatorX2 = 0;
   int m_separatorY = -1;

@@ -1,0 +1,82 @@
+#include "pages/firmwareimport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "engine/firmwareimage.h"
+#include "firmwarefolder/firmwarefolder.h"
+#include "pages/firmwarelist.h"
+#include "platform/files.h"
+#include "platform/programfolder.h"
+#include "platform/prompter.h"
+#include "text/text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The guard for the program's own files: one call, so that a wider guard can take its place.
+bool belongsToTheProgram(const std::string& name) { return isOwnDataFile(name, programBaseName()); }
+
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return fs::equivalent(a, b, error);
+}
+
+bool copyFile(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return !in.bad() && writeFileAtomically(to, bytes);
+}
+
+// The description beside the new file: the one that came with it, or none, so that an old
+// description never passes for the new file's.
+bool bringDescription(const std::string& source, const std::string& target) {
+  const std::string from = companionFileName(source);
+  const std::string to = companionFileName(target);
+  if (FileExists(from)) return copyFile(from, to);
+  std::error_code error;
+  fs::remove(to, error);
+  return true;
+}
+
+}  // namespace
+
+std::string replaceQuestion(const std::string& name) {
+  return "A firmware file named " + name + " is already in the program's folder.\r\n\r\nReplace it?";
+}
+
+std::string bringFirmwareIntoFolder(const std::string& source, const std::string& folder,
+                                    Prompter& prompter) {
+  const std::string name = fs::path(source).filename().string();
+  if (!endsWithIgnoringCase(name, ".bin") || name.size() <= 4) {
+    prompter.ask(ImportTexts::kNotFirmwareName, PromptIcon::Exclamation);
+    return {};
+  }
+  FirmwareImage image;
+  if (const LoadFirmwareResult code = image.LoadFirmwareFile(source); code != kFirmwareLoaded) {
+    prompter.ask(firmwareLoadMessage(code), PromptIcon::Exclamation);
+    return {};
+  }
+  const std::string target = folder + "/" + name;
+  if (sameFile(source, target)) return name;
+  if (belongsToTheProgram(name) ||
+      belongsToTheProgram(fs::path(companionFileName(name)).filename().string())) {
+    prompter.ask(ImportTexts::kOwnFile, PromptIcon::Exclamation);
+    return {};
+  }
+  if (fs::exists(fs::symlink_status(target)) &&
+      prompter.ask(replaceQuestion(name), PromptIcon::Question, PromptButtons::YesNo, PromptAnswer::No) !=
+          PromptAnswer::Yes) {
+    return {};
+  }
+  // The bytes that passed the checks are the ones written, whatever happens to the source meanwhile.
+  const std::string_view checked(reinterpret_cast<const char*>(image.data()), FirmwareImage::kSize);
+  if (!writeFileAtomically(target, checked) || !bringDescription(source, target)) {
+    prompter.ask(ImportTexts::kNotCopied, PromptIcon::Exclamation);
+    return {};
+  }
+  return name;
+}
