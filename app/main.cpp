@@ -9,6 +9,7 @@
 #include "app/wizardcontroller.h"
 #include "diag/tracefile.h"
 #include "engine/commport.h"
+#include "engine/history.h"
 #include "engine/link.h"
 #include "engine/programstate.h"
 #include "pages/window/hcerror.h"
@@ -16,6 +17,7 @@
 #include "pages/window/step2.h"
 #include "pages/window/step3.h"
 #include "pages/window/step4.h"
+#include "platform/files.h"
 #include "platform/programfolder.h"
 #include "platform/qt/qthost.h"
 #include "platform/qt/qtserialport.h"
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", versionLine().c_str());
     return 0;
   }
+  failWritesPastTheSizeLimit();
   QApplication app(argc, argv);
   QtPrompter prompter(programBaseName());
   TraceFile trace;
@@ -79,5 +82,6 @@ int main(int argc, char** argv) {
   QObject::connect(&app, &QCoreApplication::aboutToQuit, appShutdown);
 
   AppStartup(state.settings, state.versions, trace);
+  static_cast<void>(repairHistory(state.folder));  // a history that cannot be mended is told when written
   return app.exec();
 }

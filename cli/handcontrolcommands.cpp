@@ -1,5 +1,6 @@
 // The commands that talk to the hand control: status, program and verify, with the checks the
 // firmware page makes before the program page opens.
+#include <cerrno>
 #include <filesystem>
 
 #include "cli/cliprogressview.h"
@@ -15,6 +16,7 @@
 #include "pages/pagetexts.h"
 #include "platform/files.h"
 #include "platform/interrupts.h"
+#include "platform/ownfiles.h"
 #include "platform/portmap.h"
 #include "platform/qt/qtserialport.h"
 #include "settings/versiontable.h"
@@ -117,6 +119,30 @@ std::string describeSavedImage(CliSession& session, const std::string& file) {
          ", CSUM " + release.csum + (release.known ? "." : " that the version table does not know.");
 }
 
+// The file `read` will write: not one of the program's own files, in a folder that can take it.
+int checkReadTarget(CliSession& session, const std::string& file) {
+  const std::filesystem::path path(file);
+  const std::string folder = path.parent_path().string();
+  std::error_code kind;
+  if (std::filesystem::is_directory(path, kind)) {
+    session.console.warning("pylorn-cli: " + couldNotSave(file, {EISDIR}));
+    return kExitLocalFile;
+  }
+  std::error_code error;
+  if (std::filesystem::equivalent(folder, session.folder, error)) {
+    const std::string replaced = ownFileReplacedBy(folder, path.filename().string(), OwnFileUse::Download);
+    if (!replaced.empty()) {
+      session.console.warning("pylorn-cli: " + file + " refused: it would replace " + replaced + ".");
+      return kExitBadInput;
+    }
+  }
+  if (const FileResult writable = checkWritableFolder(folder); !writable) {
+    session.console.warning("pylorn-cli: " + couldNotSave(file, writable));
+    return kExitLocalFile;
+  }
+  return kExitSuccess;
+}
+
 }  // namespace
 
 int runStatus(CliSession& session, const std::string& port) {
@@ -166,6 +192,8 @@ int runVerify(CliSession& session, const std::string& file, const std::string& p
 }
 
 int runRead(CliSession& session, const std::string& file, const std::string& port) {
+  // Where the image will go is checked before the long read, and again when it is written.
+  if (int code = checkReadTarget(session, file); code != kExitSuccess) return code;
   if (int code = openHandControl(session, port); code != kExitSuccess) return code;
 
   OperationControl control(session.state);
@@ -179,9 +207,11 @@ int runRead(CliSession& session, const std::string& file, const std::string& por
 
   // Only a whole read reaches the disk, and atomically: a half file must never pass for firmware.
   const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
-  if (!writeFileAtomically(file, bytes)) {
-    session.console.warning("pylorn-cli: cannot write " + file + ".");
-    return kExitFailed;
+  if (int code = checkReadTarget(session, file); code != kExitSuccess) return code;
+  if (const FileResult saved = writeFileAtomically(file, bytes); !saved) {
+    session.console.warning("pylorn-cli: " + couldNotSave(file, saved) +
+                            " The image read is lost; read again.");
+    return kExitLocalFile;
   }
   session.console.info(describeSavedImage(session, file));
   return kExitSuccess;

@@ -2,6 +2,7 @@
 
 #include "cli/cliwording.h"
 #include "cli/console.h"
+#include "engine/history.h"
 #include "pages/pagetexts.h"
 #include "platform/programfolder.h"
 #include "settings/appstartup.h"
@@ -18,4 +19,5 @@ CliSession::CliSession(Console& console, std::string folder)
         cliWording(std::string(PageTexts::kInstructionsCaption) + "\r\n\r\n" + PageTexts::kInstructionsText));
   });
   AppStartup(state.settings, state.versions, trace, this->folder);
+  static_cast<void>(repairHistory(this->folder));  // a history that cannot be mended is told when written
 }

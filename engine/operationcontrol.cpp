@@ -155,7 +155,11 @@ void OperationControl::record(const OperationResult& result) {
   entry.operation = operation;
   entry.outcome = outcomeText(result);
   entry.duration = durationText(m_state.link->host().tickCount() - m_startMs);
-  appendHistory(m_state.folder, entry);
+  const FileResult saved = appendHistory(m_state.folder, entry);
+  if (!saved) {
+    m_state.link->prompter().ask(couldNotSave(kHistoryFile, saved) + " This operation is not in the history.",
+                                 PromptIcon::Exclamation);
+  }
 }
 
 std::string OperationControl::outcomeText(const OperationResult& result) {

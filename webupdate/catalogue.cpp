@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/ownfiles.h"
 #include "settings/versionfile.h"
 #include "text/numbers.h"
 #include "text/text.h"
@@ -112,28 +113,36 @@ Catalogue parseCatalogue(std::string_view text) {
 
 namespace {
 
-bool isOwnDataFile(const std::string& name, const std::string& programBaseName) {
-  for (const std::string& own :
-       {programBaseName + ".ini", programBaseName + ".ver", std::string("debugexe.txt"),
-        std::string("WebUpdate.sh"), std::string("WebUpdate.bat")}) {
-    if (sameIgnoringCase(name, own)) return true;
-  }
-  return false;
+// What writing firmware entry `entry` (its file and its description) would replace; "" when
+// nothing of the program's own.
+std::string replacedByFirmware(const WebFileEntry& entry, const std::string& folder) {
+  const std::string file = entry.Name + "." + entry.Ext;
+  // A firmware file named ".txt" would be overwritten by its own description.
+  if (sameIgnoringCase(entry.Ext, "txt")) return "its own description " + file;
+  std::string replaced = ownFileReplacedBy(folder, file, OwnFileUse::Download);
+  if (replaced.empty()) replaced = ownFileReplacedBy(folder, entry.Name + ".txt", OwnFileUse::Download);
+  return replaced;
 }
 
 }  // namespace
 
-void refuseOwnDataFiles(Catalogue& catalogue, const std::string& programBaseName) {
-  std::erase_if(catalogue.programFiles,
-                [&](const ProgramFileEntry& entry) { return isOwnDataFile(entry.Name, programBaseName); });
-  // A firmware file named ".txt" would be overwritten by its own description.
+void refuseOwnFiles(Catalogue& catalogue, const std::string& folder) {
+  std::erase_if(catalogue.programFiles, [&](const ProgramFileEntry& entry) {
+    const std::string replaced = ownFileReplacedBy(folder, entry.Name, OwnFileUse::ProgramUpdate);
+    if (!replaced.empty()) catalogue.skipped.push_back(entry.Name + " (" + ownFileRefusal(replaced) + ")");
+    return !replaced.empty();
+  });
   std::erase_if(catalogue.webFiles, [&](const WebFileEntry& entry) {
-    return isOwnDataFile(entry.Name + "." + entry.Ext, programBaseName) || sameIgnoringCase(entry.Ext, "txt");
+    const std::string replaced = replacedByFirmware(entry, folder);
+    if (!replaced.empty())
+      catalogue.skipped.push_back(entry.Name + "." + entry.Ext + " (" + ownFileRefusal(replaced) + ")");
+    return !replaced.empty();
   });
 }
 
 std::optional<Catalogue> LoadCatalogue(HTTPClass& HTTP, const AppSettings& settings, VersionTable& table,
-                                       const std::string& versionFile) {
+                                       const std::string& versionFile, FileResult& saved) {
+  saved = {};
   if (!HTTP.OpenHTTP(settings.DomainName, 80, settings.DomainUser, settings.DomainPassword)) return {};
   HTTP.setBodyLimit(kCatalogueLimit);
   const std::string text = HTTP.SendRequest(settings.DomainPath + settings.DomainDir, "GET", "", true);
@@ -144,8 +153,11 @@ std::optional<Catalogue> LoadCatalogue(HTTPClass& HTTP, const AppSettings& setti
 
   Catalogue catalogue = parseCatalogue(text);
   if (!catalogue.versions.empty()) {
-    table.gVersions = catalogue.versions;
-    SaveVersions(table, versionFile);
+    VersionTable fresh;
+    fresh.gVersions = catalogue.versions;
+    // The table in memory and its file stay one: both new, or both old.
+    saved = SaveVersions(fresh, versionFile);
+    if (saved) table.gVersions = std::move(fresh.gVersions);
   }
   return catalogue;
 }

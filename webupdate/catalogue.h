@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "settings/appsettings.h"
 #include "settings/versiontable.h"
 
@@ -42,7 +43,9 @@ struct Catalogue {
   std::vector<ProgramFileEntry> programFiles;
   std::vector<VersionRow> versions;
   // The entry lines that were not used, each followed by why in brackets:
-  // "$Pylorn,1.2.0 (a program line needs a name, a version or date and a size)".
+  // "$Pylorn,1.2.0 (a program line needs a name, a version or date and a size)", and the
+  // entries that would replace the program's own files:
+  // "history.bin (it would replace the program's own history.txt)".
   std::vector<std::string> skipped;
 };
 
@@ -67,10 +70,13 @@ constexpr size_t kCatalogueLimit = 4 * 1024 * 1024;
 // own message when the server could not be reached). When a whole text holds version rows they
 // replace `table` and are saved to `versionFile`; otherwise table and file stay as they were,
 // so a failed download or a page that is no catalogue never loses the identification data.
+// `saved` says whether the version file was written (ok() also when there was nothing to write);
+// when it was not, `table` keeps its old rows too.
 std::optional<Catalogue> LoadCatalogue(HTTPClass& HTTP, const AppSettings& settings, VersionTable& table,
-                                       const std::string& versionFile);
+                                       const std::string& versionFile, FileResult& saved);
 
-// Drops the entries that would overwrite the program's own data in its folder: the settings
-// file and version table (`programBaseName` + ".ini", ".ver"), the trace file, the update
-// scripts, and firmware named ".txt" (its description would overwrite it).
-void refuseOwnDataFiles(Catalogue& catalogue, const std::string& programBaseName);
+// Drops the entries that would replace the program's own files in `folder` (platform/ownfiles.h):
+// a firmware entry whose file or description is one of them, or that is named ".txt" (its
+// description would overwrite it); a program file other than the executables. Each dropped
+// entry is named in catalogue.skipped.
+void refuseOwnFiles(Catalogue& catalogue, const std::string& folder);

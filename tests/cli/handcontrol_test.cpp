@@ -380,4 +380,32 @@ TEST_F(CliOnHandControl, ProbeLeavesAHeldPortAlone) {
   EXPECT_EQ(commandsSent(), std::vector<std::string>{"@@100XXXXXX"}) << "only the first probe pinged";
 }
 
+// Where `read` puts the image is checked before the long read starts: nothing is sent.
+TEST_F(CliOnHandControl, AReadWhoseFileCannotBeWrittenEndsBeforeReading) {
+  ASSERT_TRUE(hcsim.start());
+  struct Row {
+    const char* name;
+    std::string file;
+    int exitCode;
+    std::string message;
+  };
+  fs::create_directory(hcsim.path("folder.bin"));
+  const std::vector<Row> rows = {
+      {"no such folder", hcsim.path("missing/backup.bin"), 5,
+       "pylorn-cli: Could not save backup.bin: the folder does not exist.\n"},
+      {"a folder", hcsim.path("folder.bin"), 5, "pylorn-cli: Could not save folder.bin: it is a folder.\n"},
+      {"the program's own file", hcsim.path("history.txt"), 2,
+       "pylorn-cli: " + hcsim.path("history.txt") +
+           " refused: it would replace the program's own history.txt.\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const CliRun run(inFolder({"read", row.file, "--port", "COM1"}));
+    EXPECT_EQ(run.exitCode, row.exitCode);
+    EXPECT_EQ(run.errors(), row.message);
+  }
+  hcsim.stop();
+  EXPECT_TRUE(commandsSent().empty());
+}
+
 }  // namespace

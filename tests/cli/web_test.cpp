@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "cliprocess.h"
+#include "support/filesizelimit.h"
 #include "support/localserver.h"
 #include "support/scratchfolder.h"
 
@@ -181,6 +182,76 @@ TEST_F(CliWeb, ADownloadOfAnotherSizeThanTheCatalogueSaysEndsWithExit4) {
   EXPECT_NE(failed.errors().find("the server sends 1500 bytes, and the list of updates gives 3000."),
             std::string::npos)
       << failed.errors();
+  EXPECT_FALSE(std::filesystem::exists(program.path("GT-406.bin")));
+}
+
+// A hostile catalogue names the program's own files: none is replaced, whatever the executable
+// is called, and each refused entry is named.
+TEST_F(CliWeb, ACatalogueNamingTheProgramsOwnFilesReplacesNone) {
+  writeFile(server.path("list.txt"),
+            "@history.bin,2024-03-01,5,A,GT,1234,4,06\r\n\x1b[31mrewritten history\r\n"
+            "@Pylorn.ini,2024-03-01,5,A,GT,1235,4,07\r\n"
+            "@Pylorn.ver,2024-03-01,5,A,GT,1236,4,08\r\n"
+            "$ports,2099-01-01,10\r\n$history.txt,2099-01-01,10\r\n");
+  writeFile(server.path("history.bin"), "12345");
+  writeFile(server.path("Pylorn.ini"), "[PYLORN]\r\n   URL = evil.example/list.txt\r\n");
+  writeFile(program.path("history.txt"), "2026-12-13 12:00:00 | COM1 | a line\n");
+  const std::string settings = readFile(program.path("Pylorn.ini"));
+  for (const char* name : {"history", "Pylorn"}) {
+    SCOPED_TRACE(name);
+    const CliRun refused = run({"download", name});
+    EXPECT_EQ(refused.exitCode, 2);
+    const std::string said = refused.output();
+    EXPECT_NE(said.find("Skipped in the list of updates: history.bin (it would replace the program's own "
+                        "history.txt)"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("Skipped in the list of updates: Pylorn.ini (it would replace the program's own "
+                        "Pylorn.ini)"),
+              std::string::npos);
+    EXPECT_NE(said.find("Skipped in the list of updates: ports (it would replace the program's own ports "
+                        "folder)"),
+              std::string::npos);
+  }
+  EXPECT_EQ(readFile(program.path("history.txt")), "2026-12-13 12:00:00 | COM1 | a line\n");
+  EXPECT_EQ(readFile(program.path("Pylorn.ini")), settings);
+}
+
+// A full disk: the version table is kept and said to be, with its own exit code.
+TEST_F(CliWeb, AFullDiskKeepsTheVersionTableAndEndsWithExit5) {
+  std::string rows;
+  for (int i = 0; i < 100; ++i) rows += "@F" + std::to_string(i) + ".bin,2020-01-01,3000,I,GT,1A2B,4,06\r\n";
+  writeFile(server.path("list.txt"), rows);
+  const std::string before = readFile(program.path("Pylorn.ver"));
+  int exitCode = 0;
+  std::string errors;
+  {
+    FileSizeLimit full(1024);
+    const CliRun failed = run({"catalogue"});
+    exitCode = failed.exitCode;
+    errors = failed.errors();
+  }
+  EXPECT_EQ(exitCode, 5);
+  EXPECT_EQ(errors,
+            "Could not save Pylorn.ver: the file is larger than this system allows. The old version table "
+            "is kept.\n");
+  EXPECT_EQ(readFile(program.path("Pylorn.ver")), before);
+}
+
+TEST_F(CliWeb, ADownloadOnAFullDiskNamesTheCauseAndEndsWithExit5) {
+  writeFile(server.path("GT-406.bin"), std::string(3000, 'G'));
+  int exitCode = 0;
+  std::string errors;
+  {
+    FileSizeLimit full(2048);
+    const CliRun failed = run({"download", "GT-406"});
+    exitCode = failed.exitCode;
+    errors = failed.errors();
+  }
+  EXPECT_EQ(exitCode, 5);
+  EXPECT_NE(errors.find("Could not save GT-406.bin: the file is larger than this system allows."),
+            std::string::npos)
+      << errors;
   EXPECT_FALSE(std::filesystem::exists(program.path("GT-406.bin")));
 }
 

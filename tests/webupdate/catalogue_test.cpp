@@ -1,7 +1,9 @@
 #include "webupdate/catalogue.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -199,17 +201,36 @@ TEST(ParseCatalogue, SkippedLinesAreKeptWithTheirReason) {
   EXPECT_TRUE(parseCatalogue("$Pylorn,1.2.0,\r\n").skipped.empty()) << "an empty size is a size not given";
 }
 
-TEST(RefuseOwnDataFiles, NothingOfTheCatalogueMayOverwriteTheProgramsOwnFiles) {
+// Every own file of the program is refused, whatever the running executable is called and in
+// any letter case; the executables only through a program update; each refusal is named.
+TEST(RefuseOwnFiles, NothingOfTheCatalogueMayReplaceTheProgramsOwnFiles) {
+  ScratchFolder folder;
+  std::filesystem::create_directory(folder.path("notes"));
   Catalogue catalogue = parseCatalogue(
       "$pylorn.INI,2020-01-01,10\r\n$Pylorn.ver,2020-01-01,10\r\n$debugexe.txt,2020-01-01,10\r\n"
       "$WebUpdate.sh,2020-01-01,10\r\n$webupdate.bat,2020-01-01,10\r\n$Pylorn,1.1.0,10\r\n"
+      "$history.txt,2099-01-01,10\r\n$ports.txt,2099-01-01,10\r\n$ports,2099-01-01,10\r\n"
+      "$HELP,2099-01-01,10\r\n$pylorn-cli,1.1.0,10\r\n$notes,2099-01-01,10\r\n"
       "@Pylorn.ini,2020-01-01,10,A,T,1111,1,1\r\n@Notes.TXT,2020-01-01,10,A,T,2222,1,1\r\n"
-      "@WebUpdate.bat,2020-01-01,10,A,T,3333,1,1\r\n@GT.bin,2020-01-01,10,A,T,4444,1,1\r\n");
-  refuseOwnDataFiles(catalogue, "Pylorn");
-  ASSERT_EQ(catalogue.programFiles.size(), 1u);
-  EXPECT_EQ(catalogue.programFiles[0].Name, "Pylorn");
-  ASSERT_EQ(catalogue.webFiles.size(), 1u);
+      "@WebUpdate.bat,2020-01-01,10,A,T,3333,1,1\r\n@GT.bin,2020-01-01,10,A,T,4444,1,1\r\n"
+      "@history.bin,2020-01-01,10,A,T,5555,1,1\r\n@Ports.bin,2020-01-01,10,A,T,6666,1,1\r\n"
+      "@DebugExe.bin,2020-01-01,10,A,T,7777,1,1\r\n@Backup-1A2B-2026-12-13.bin,2020-01-01,10,A,T,8888,1,1\r\n"
+      "@pylorn-cli.bin,2020-01-01,10,A,T,9999,1,1\r\n@journal.bin,2020-01-01,10,A,T,AAAA,1,1\r\n");
+  refuseOwnFiles(catalogue, folder.folder().string());
+  std::vector<std::string> programs;
+  for (const ProgramFileEntry& entry : catalogue.programFiles) programs.push_back(entry.Name);
+  EXPECT_EQ(programs, (std::vector<std::string>{"Pylorn", "pylorn-cli"}));
+  ASSERT_EQ(catalogue.webFiles.size(), 2u);
   EXPECT_EQ(catalogue.webFiles[0].Name, "GT");
+  EXPECT_EQ(catalogue.webFiles[1].Name, "pylorn-cli") << "its files are pylorn-cli.bin and pylorn-cli.txt";
+  EXPECT_EQ(catalogue.skipped.size(), 18u);
+  EXPECT_THAT(catalogue.skipped,
+              ::testing::Contains("history.bin (it would replace the program's own history.txt)"));
+  EXPECT_THAT(catalogue.skipped,
+              ::testing::Contains("ports (it would replace the program's own ports folder)"));
+  EXPECT_THAT(catalogue.skipped, ::testing::Contains("notes (it would replace the folder notes)"));
+  EXPECT_THAT(catalogue.skipped,
+              ::testing::Contains("ports.txt (it would replace the program's own ports.txt)"));
 }
 
 TEST(ParseCatalogue, LineFeedLineEndsReadLikeCarriageReturnLineFeed) {
@@ -253,11 +274,12 @@ class LoadCatalogueTest : public ::testing::Test {
   VersionTable table;
   const std::string versionFile = programFolder.path("Pylorn.ver");
   std::string earlierFile;
+  FileResult saved;
 };
 
 TEST_F(LoadCatalogueTest, FillsBothListsAndSavesTheReleases) {
   writeFile(root.path("list.txt"), kCatalogue);
-  const std::optional<Catalogue> loaded = LoadCatalogue(http, settings, table, versionFile);
+  const std::optional<Catalogue> loaded = LoadCatalogue(http, settings, table, versionFile, saved);
   ASSERT_TRUE(loaded);
   const Catalogue& catalogue = *loaded;
 
@@ -281,7 +303,7 @@ TEST_F(LoadCatalogueTest, FillsBothListsAndSavesTheReleases) {
 TEST_F(LoadCatalogueTest, PageThatIsNoCatalogueKeepsTheReleases) {
   writeFile(root.path("page.txt"), "<html><body>Welcome</body></html>\r\n");
   settings.DomainDir = "/page.txt";
-  const std::optional<Catalogue> catalogue = LoadCatalogue(http, settings, table, versionFile);
+  const std::optional<Catalogue> catalogue = LoadCatalogue(http, settings, table, versionFile, saved);
   ASSERT_TRUE(catalogue);
   EXPECT_TRUE(catalogue->webFiles.empty());
   EXPECT_TRUE(catalogue->programFiles.empty());
@@ -300,13 +322,13 @@ TEST_F(LoadCatalogueTest, ACatalogueThatDidNotArriveWholeChangesNothing) {
   for (const char* dir : {"/cut.txt", "/gone.txt", "/fault.txt"}) {
     SCOPED_TRACE(dir);
     settings.DomainDir = dir;
-    EXPECT_FALSE(LoadCatalogue(http, settings, table, versionFile));
+    EXPECT_FALSE(LoadCatalogue(http, settings, table, versionFile, saved));
     EXPECT_FALSE(http.LastFailure().empty());
     expectTableAndFileUntouched();
   }
   settings.DomainPath = "";
   settings.DomainDir = "/loop";
-  EXPECT_FALSE(LoadCatalogue(http, settings, table, versionFile));
+  EXPECT_FALSE(LoadCatalogue(http, settings, table, versionFile, saved));
   expectTableAndFileUntouched();
   EXPECT_TRUE(prompter.prompts().empty()) << "the caller says it";
 }
@@ -314,7 +336,7 @@ TEST_F(LoadCatalogueTest, ACatalogueThatDidNotArriveWholeChangesNothing) {
 TEST_F(LoadCatalogueTest, ServerThatDoesNotAnswerChangesNothing) {
   SilentServer silent;
   settings.DomainName = silent.address();
-  EXPECT_FALSE(LoadCatalogue(http, settings, table, versionFile));
+  EXPECT_FALSE(LoadCatalogue(http, settings, table, versionFile, saved));
   EXPECT_EQ(http.LastProblem(), HttpProblem::NoConnection) << "for the session to tell the user";
   expectTableAndFileUntouched();
 }
