@@ -140,9 +140,42 @@ void refuseOwnFiles(Catalogue& catalogue, const std::string& folder) {
   });
 }
 
+std::string catalogueProblem(std::string_view text) {
+  // A text may carry a stray control character in a description; compressed or binary data
+  // holds zero bytes and control bytes everywhere.
+  size_t controls = 0;
+  for (unsigned char c : text) {
+    if (c == 0) return "it is binary data, not a list of updates";
+    if (c < 0x20 && c != '\r' && c != '\n' && c != '\t') ++controls;
+  }
+  if (controls * 20 > text.size()) return "it is binary data, not a list of updates";
+  const std::string start = upperCase(std::string(trimSpaces(text.substr(0, 512))));
+  if (start.rfind("<!DOCTYPE", 0) == 0 || start.rfind("<HTML", 0) == 0 ||
+      start.find("<HTML") != std::string::npos)
+    return "it is a web page, not a list of updates";
+  bool entries = false;
+  std::string_view last;
+  const std::vector<std::string> lines = splitAt(text, "\n");
+  for (std::string_view line : lines) {
+    last = trimSpaces(line);
+    entries = entries || (!last.empty() && (last.front() == '$' || last.front() == '@'));
+  }
+  if (!entries) return "it lists no firmware and no program file";
+  // splitAt leaves the text after the last line end as the last piece. Catalogues need not end
+  // with a line end, but a "$" or "@" line there that lacks fields, or whose last field is
+  // empty, was cut off on its way.
+  if (!last.empty() && (last.front() == '$' || last.front() == '@')) {
+    const std::vector<std::string> fields = splitAt(last, ",");
+    const size_t needed = last.front() == '$' ? 3 : 8;
+    if (fields.size() < needed || trimSpaces(fields.back()).empty()) return "its last line was cut off";
+  }
+  return {};
+}
+
 std::optional<Catalogue> LoadCatalogue(HTTPClass& HTTP, const AppSettings& settings, VersionTable& table,
-                                       const std::string& versionFile, FileResult& saved) {
-  saved = {};
+                                       const std::string& versionFile, CatalogueLoad& load) {
+  load = {};
+  FileResult& saved = load.saved;
   if (!HTTP.OpenHTTP(settings.DomainName, 80, settings.DomainUser, settings.DomainPassword)) return {};
   HTTP.setBodyLimit(kCatalogueLimit);
   const std::string text = HTTP.SendRequest(settings.DomainPath + settings.DomainDir, "GET", "", true);
@@ -150,6 +183,8 @@ std::optional<Catalogue> LoadCatalogue(HTTPClass& HTTP, const AppSettings& setti
   HTTP.CloseHTTP();
   // A cut-off catalogue or an error page must never replace the identification data.
   if (!whole) return {};
+  load.refused = catalogueProblem(text);
+  if (!load.refused.empty()) return {};
 
   Catalogue catalogue = parseCatalogue(text);
   if (!catalogue.versions.empty()) {

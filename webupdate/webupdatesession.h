@@ -63,6 +63,12 @@ class WebUpdateSession {
            "), so nothing was changed.\r\n"
            "Try again later.";
   }
+  // Told when a whole answer was no catalogue; `why` as catalogueProblem() says it.
+  static std::string notACatalogue(const std::string& why) {
+    return "The update site did not send the list of updates (" + why +
+           "), so nothing was changed.\r\n"
+           "A network that asks you to sign in first sends its own page: sign in, then try again.";
+  }
   // The largest firmware file accepted when the catalogue gives no size.
   static constexpr size_t kFileLimit = 4 * 1024 * 1024;
   // The largest file of the program accepted when the catalogue gives no size: room for an

@@ -149,7 +149,7 @@ TEST_F(CliWeb, ACatalogueThatDidNotArriveWholeEndsWithExit4AndKeepsTheVersionTab
   const Row rows_[] = {{"/files/cut.txt", "the transfer broke off"},
                        {"/files/gone.txt", "the server answered 404"},
                        {"/files/fault.txt", "the server answered 500"},
-                       {"/loop", "the server answered 302"}};
+                       {"/loop", "the server sent it on in a loop"}};
   for (const Row& row : rows_) {
     SCOPED_TRACE(row.url);
     writeFile(program.path("Pylorn.ini"),
@@ -253,6 +253,27 @@ TEST_F(CliWeb, ADownloadOnAFullDiskNamesTheCauseAndEndsWithExit5) {
             std::string::npos)
       << errors;
   EXPECT_FALSE(std::filesystem::exists(program.path("GT-406.bin")));
+}
+
+// A whole answer that is no catalogue (a captive portal's page, compressed bytes) is refused
+// with a word and exit 4; the version table stays.
+TEST_F(CliWeb, AnAnswerThatIsNoCatalogueIsRefusedWithExit4) {
+  const struct {
+    const char* url;
+    const char* reason;
+  } rows[] = {{"/captive", "it is a web page, not a list of updates"},
+              {"/gzip", "it is binary data, not a list of updates"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.url);
+    writeFile(program.path("Pylorn.ini"),
+              "[PYLORN]\r\n   URL            = " + http.address() + row.url + "\r\n");
+    const CliRun refused = run({"catalogue"});
+    EXPECT_EQ(refused.exitCode, 4);
+    EXPECT_NE(refused.errors().find(std::string("did not send the list of updates (") + row.reason + ")"),
+              std::string::npos)
+        << refused.errors();
+    EXPECT_EQ(readFile(program.path("Pylorn.ver")), "[VERSIONS]\r\n   Version      = A,OLD,9999,0,01\r\n");
+  }
 }
 
 }  // namespace

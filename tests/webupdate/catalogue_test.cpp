@@ -274,12 +274,12 @@ class LoadCatalogueTest : public ::testing::Test {
   VersionTable table;
   const std::string versionFile = programFolder.path("Pylorn.ver");
   std::string earlierFile;
-  FileResult saved;
+  CatalogueLoad load;
 };
 
 TEST_F(LoadCatalogueTest, FillsBothListsAndSavesTheReleases) {
   writeFile(root.path("list.txt"), kCatalogue);
-  const std::optional<Catalogue> loaded = LoadCatalogue(http, settings, table, versionFile, saved);
+  const std::optional<Catalogue> loaded = LoadCatalogue(http, settings, table, versionFile, load);
   ASSERT_TRUE(loaded);
   const Catalogue& catalogue = *loaded;
 
@@ -300,15 +300,36 @@ TEST_F(LoadCatalogueTest, FillsBothListsAndSavesTheReleases) {
   EXPECT_EQ(rowTexts(reloaded.gVersions), rowTexts(table.gVersions));
 }
 
+// A whole answer that is no catalogue is refused with its reason, and changes nothing.
 TEST_F(LoadCatalogueTest, PageThatIsNoCatalogueKeepsTheReleases) {
-  writeFile(root.path("page.txt"), "<html><body>Welcome</body></html>\r\n");
+  const struct {
+    const char* name;
+    std::string body;
+    const char* refused;
+  } rows[] = {
+      {"a web page", "<html><body>Welcome</body></html>\r\n", "it is a web page, not a list of updates"},
+      {"a captive portal's page", "\r\n<!DOCTYPE html>\n<html><body>@Sign in</body></html>",
+       "it is a web page, not a list of updates"},
+      {"compressed", std::string("\x1f\x8b\x08\x00\x00\x00@x", 8),
+       "it is binary data, not a list of updates"},
+      {"no entry line", "Nothing to see here\r\n", "it lists no firmware and no program file"},
+      {"cut in its last line", "@A.bin,2020-01-01,1,A,GT,1A2B,4,06\r\n@B.bin,2020-01-01,1,A,GT,3C",
+       "its last line was cut off"},
+      {"cut after a comma", "$Pylorn,1.0.0,10\r\n@B.bin,2020-01-01,1,A,GT,3C4D,4,",
+       "its last line was cut off"},
+  };
   settings.DomainDir = "/page.txt";
-  const std::optional<Catalogue> catalogue = LoadCatalogue(http, settings, table, versionFile, saved);
-  ASSERT_TRUE(catalogue);
-  EXPECT_TRUE(catalogue->webFiles.empty());
-  EXPECT_TRUE(catalogue->programFiles.empty());
-  EXPECT_TRUE(prompter.prompts().empty());
-  expectTableAndFileUntouched();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    writeFile(root.path("page.txt"), row.body);
+    EXPECT_FALSE(LoadCatalogue(http, settings, table, versionFile, load));
+    EXPECT_EQ(load.refused, row.refused);
+    EXPECT_TRUE(prompter.prompts().empty()) << "the caller says it";
+    expectTableAndFileUntouched();
+  }
+  writeFile(root.path("page.txt"), "@A.bin,2020-01-01,1,A,GT,1A2B,4,06");
+  EXPECT_TRUE(LoadCatalogue(http, settings, table, versionFile, load))
+      << "a whole last line needs no line end";
 }
 
 // A catalogue that did not arrive whole changes nothing, however much of it looks usable.
@@ -322,13 +343,13 @@ TEST_F(LoadCatalogueTest, ACatalogueThatDidNotArriveWholeChangesNothing) {
   for (const char* dir : {"/cut.txt", "/gone.txt", "/fault.txt"}) {
     SCOPED_TRACE(dir);
     settings.DomainDir = dir;
-    EXPECT_FALSE(LoadCatalogue(http, settings, table, versionFile, saved));
+    EXPECT_FALSE(LoadCatalogue(http, settings, table, versionFile, load));
     EXPECT_FALSE(http.LastFailure().empty());
     expectTableAndFileUntouched();
   }
   settings.DomainPath = "";
   settings.DomainDir = "/loop";
-  EXPECT_FALSE(LoadCatalogue(http, settings, table, versionFile, saved));
+  EXPECT_FALSE(LoadCatalogue(http, settings, table, versionFile, load));
   expectTableAndFileUntouched();
   EXPECT_TRUE(prompter.prompts().empty()) << "the caller says it";
 }
@@ -336,8 +357,8 @@ TEST_F(LoadCatalogueTest, ACatalogueThatDidNotArriveWholeChangesNothing) {
 TEST_F(LoadCatalogueTest, ServerThatDoesNotAnswerChangesNothing) {
   SilentServer silent;
   settings.DomainName = silent.address();
-  EXPECT_FALSE(LoadCatalogue(http, settings, table, versionFile, saved));
-  EXPECT_EQ(http.LastProblem(), HttpProblem::NoConnection) << "for the session to tell the user";
+  EXPECT_FALSE(LoadCatalogue(http, settings, table, versionFile, load));
+  EXPECT_EQ(http.LastProblem(), HttpProblem::NoAnswer) << "for the session to tell the user";
   expectTableAndFileUntouched();
 }
 
