@@ -20,6 +20,7 @@
 #include "platform/portmap.h"
 #include "platform/qt/qtserialport.h"
 #include "settings/versiontable.h"
+#include "text/text.h"
 
 namespace {
 
@@ -220,6 +221,7 @@ int runRead(CliSession& session, const std::string& file, const std::string& por
 int runHistory(CliSession& session) {
   const std::vector<std::string> lines = historyLines(session.folder);
   if (lines.empty()) session.console.info("No operations on a hand control recorded yet.");
-  for (const std::string& line : lines) session.console.info(line);
+  // A line can carry what a catalogue put into a file name: the terminal gets no control bytes.
+  for (const std::string& line : lines) session.console.info(escapeControls(line));
   return kExitSuccess;
 }

@@ -10,7 +10,17 @@
 #include "platform/localtime.h"
 #include "settings/versiontable.h"
 
+namespace {
+
+std::string upperFirst(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
+}  // namespace
+
 bool OperationResult::stoppedByUser() const {
+  if (!gaveUp.empty()) return false;
   if (write == WriteEnd::CancelledByUser || write == WriteEnd::GaveUpRun) return true;
   return comparison.end == VerifyEnd::CancelledByButton || comparison.end == VerifyEnd::StoppedByUser;
 }
@@ -106,6 +116,7 @@ void OperationControl::begin() {
   // The device this operation talks to: a link that vanishes meanwhile must not make the
   // history name another one.
   m_device = m_state.link->devicePath();
+  m_state.link->prompter().forgetGiveUp();
   const std::string release = hc.gHCType == "Unknown" ? std::string("unknown release")
                                                       : releaseText(hc.gHCType, hc.gHCMajor, hc.gHCMinor);
   // A CSUM kept from an earlier answer is not what this hand control said.
@@ -118,6 +129,7 @@ OperationResult OperationControl::finish(OperationResult result) {
   m_state.flags = {};
   result.comparison = m_state.lastVerification;
   result.linkLost = m_state.link->linkLost();
+  result.gaveUp = m_state.link->prompter().gaveUp();
   record(result);
   return result;
 }
@@ -178,6 +190,8 @@ std::string OperationControl::outcomeText(const OperationResult& result) {
   const size_t differences = result.differingBlocks().size();
   if (differences > 0)
     return std::to_string(differences) + (differences == 1 ? " block differs" : " blocks differ");
+  // The command line answers a failed run or read by rule: nobody stopped anything.
+  if (!result.gaveUp.empty()) return upperFirst(result.gaveUp);
   if (result.stoppedByUser()) return "Stopped by the user";
   return "Not finished";
 }

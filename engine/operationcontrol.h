@@ -19,6 +19,7 @@ struct OperationResult {
   WriteEnd write = WriteEnd::Written;  // programming only
   VerificationReport comparison;       // the verification, programming's verify phase, or the read
   bool linkLost = false;               // the hand control's line went away during it
+  std::string gaveUp;                  // what an answerer by rule gave up on (Prompter::gaveUp)
 
   bool written() const { return kind != Kind::Program || write == WriteEnd::Written; }
   bool comparisonFinished() const { return comparison.completed(); }

@@ -106,6 +106,11 @@ std::string couldNotSave(const std::string& path, FileResult result) {
   return "Could not save " + baseOf(path) + ": " + fileProblemCause(result.error) + ".";
 }
 
+bool pathExists(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0;
+}
+
 FileResult writeFileAtomically(const std::string& path, std::string_view content) {
   if (path.empty()) return {ENOENT};
   std::string tempName;

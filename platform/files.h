@@ -11,6 +11,9 @@ bool FileExists(const std::string& path);
 // ending the program in the middle of a write. Called once at start.
 void failWritesPastTheSizeLimit();
 
+// True when something of any kind (a file, a folder, a named pipe, a device) is at `path`.
+bool pathExists(const std::string& path);
+
 // Makes `folder` the current folder, so that names without a folder are taken from it. False
 // when it cannot be entered (the current folder then stays as it was).
 bool changeCurrentFolder(const std::string& folder);

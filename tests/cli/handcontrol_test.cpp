@@ -1,6 +1,7 @@
 // pylorn-cli against the simulated hand control on a real pseudo-terminal, run as a script runs
 // it: arguments in, text and exit code out.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -308,6 +309,18 @@ TEST_F(CliOnHandControl, RefusedFilesEndBeforeAnySerialTraffic) {
        "Error: Firmware file wrong size!\n"},
       {"signature reversed", write("reversed.bin", reversed), "Error: Firmware file invalid!\n"},
       {"missing", hcsim.path("none.bin"), "Error: Firmware file not found!\n"},
+      {"a folder",
+       [&] {
+         fs::create_directory(hcsim.path("folder.bin"));
+         return hcsim.path("folder.bin");
+       }(),
+       "Error: Firmware file is not a file (a folder, a named pipe or a device)!\n"},
+      {"a named pipe",
+       [&] {
+         ::mkfifo(hcsim.path("pipe.bin").c_str(), 0600);
+         return hcsim.path("pipe.bin");
+       }(),
+       "Error: Firmware file is not a file (a folder, a named pipe or a device)!\n"},
       {"release not in the version table", image,
        "Warning: Firmware file is not supported with this version of the program.\n\n"
        "You may want to run \"pylorn-cli catalogue\" and download a more current version.\n\n"
@@ -348,6 +361,27 @@ TEST_F(CliOnHandControl, RunThatIsNeverAcknowledgedIsRetriedThenGivenUp) {
   EXPECT_EQ(run.output().find("Programming Complete"), std::string::npos);
   hcsim.stop();
   EXPECT_EQ(countStarting(commandsSent(), "@@2"), 2u) << "the run, then one retry";
+  // The history names what failed: nobody stopped anything.
+  const CliRun history(inFolder({"history"}));
+  EXPECT_NE(
+      history.output().find("| Gave up after 2 attempts: An Error occurred Programming Data at Block: 0 |"),
+      std::string::npos)
+      << history.output();
+  EXPECT_EQ(history.output().find("Stopped by the user"), std::string::npos);
+}
+
+// The history is printed with its control bytes escaped: a catalogue cannot drive the terminal.
+TEST_F(CliOnHandControl, HistoryShowsControlBytesEscaped) {
+  std::ofstream(hcsim.path("history.txt"), std::ios::binary)
+      << "2026-12-13 12:00:00 | COM1 | GT 4.06 CSUM 1234 | program \x1b]0;owned\x07x.bin | Programming "
+         "Complete | 7 min 0 s\n"
+      << "2026-12-13 12:10:00 | COM1 | half a li";
+  const CliRun history(inFolder({"history"}));
+  EXPECT_EQ(history.exitCode, 0);
+  EXPECT_EQ(history.output(),
+            "2026-12-13 12:00:00 | COM1 | GT 4.06 CSUM 1234 | program \\x1B]0;owned\\x07x.bin | Programming "
+            "Complete | 7 min 0 s\n")
+      << "and a line cut off by a crash is gone";
 }
 
 // A port another program holds (a terminal program, a getty) is named, not written to.
