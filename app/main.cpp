@@ -10,6 +10,7 @@
 #include "diag/tracefile.h"
 #include "engine/commport.h"
 #include "engine/history.h"
+#include "engine/journal.h"
 #include "engine/link.h"
 #include "engine/programstate.h"
 #include "pages/window/hcerror.h"
@@ -83,5 +84,7 @@ int main(int argc, char** argv) {
 
   AppStartup(state.settings, state.versions, trace);
   static_cast<void>(repairHistory(state.folder));  // a history that cannot be mended is told when written
+  if (const std::string unfinished = takeUnfinishedOperation(state.folder); !unfinished.empty())
+    prompter.ask(unfinished, PromptIcon::Exclamation);
   return app.exec();
 }

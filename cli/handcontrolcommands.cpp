@@ -1,6 +1,7 @@
 // The commands that talk to the hand control: status, program and verify, with the checks the
 // firmware page makes before the program page opens.
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 
 #include "cli/cliprogressview.h"
@@ -25,11 +26,19 @@
 namespace {
 
 constexpr char kProgrammingInterrupted[] =
-    "Ctrl+C: programming stops before its next run of blocks. The hand control then stays in\r\n"
-    "programming mode, and its firmware is unusable until it is programmed again.\r\n"
-    "Press Ctrl+C again to end at once.";
-constexpr char kVerifyingInterrupted[] = "Ctrl+C: the verification stops before the next block.";
-constexpr char kReadingInterrupted[] = "Ctrl+C: reading stops before the next block; nothing is saved.";
+    ": programming stops before its next run of blocks. The hand control then stays in\r\n"
+    "programming mode, and its firmware is unusable until it is programmed again.";
+constexpr char kVerifyingInterrupted[] = ": the verification stops before the next block.";
+constexpr char kReadingInterrupted[] = ": reading stops before the next block; nothing is saved.";
+
+// What the user is told when `signal` asks an operation to stop: by its name, and for Ctrl+C,
+// how to end at once.
+std::string stopNotice(int signal, const char* stopping, bool programming) {
+  const char* name = signal == SIGTERM ? "SIGTERM" : signal == SIGHUP ? "SIGHUP" : "Ctrl+C";
+  std::string text = name + std::string(stopping);
+  if (programming && signal == SIGINT) text += "\r\nPress Ctrl+C again to end at once.";
+  return text;
+}
 
 // Loads the firmware file into the image and reports a file the firmware page would refuse.
 int loadFirmware(CliSession& session, const std::string& file) {
@@ -73,14 +82,16 @@ int openHandControl(CliSession& session, const std::string& port) {
 
 // Ctrl+C does what the wizard's Cancel button does while an operation runs.
 void cancelOnInterrupt(CliSession& session, const char* stopping = kVerifyingInterrupted) {
-  session.host.setInterruptHandler([&session, stopping] {
+  session.host.setInterruptHandler([&session, stopping](int signal) {
     OperationFlags& flags = session.state.flags;
+    // Ctrl+C is the user's own Cancel; SIGTERM and SIGHUP come from outside, and say so.
+    if (signal != SIGINT) flags.stopSignal = signal;
     if (flags.gProgramming) {
       flags.gCancelProgram = true;
-      session.console.warning(kProgrammingInterrupted);
+      session.console.warning(stopNotice(signal, kProgrammingInterrupted, true));
     } else if (flags.gVerifying) {
       flags.gCancelVerify = true;
-      session.console.warning(stopping);
+      session.console.warning(stopNotice(signal, stopping, false));
     }
   });
   armInterrupts();

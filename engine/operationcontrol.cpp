@@ -2,6 +2,7 @@
 
 #include "engine/history.h"
 #include "engine/identification.h"
+#include "engine/journal.h"
 #include "engine/link.h"
 #include "engine/portproblems.h"
 #include "engine/programming.h"
@@ -20,7 +21,7 @@ std::string upperFirst(std::string text) {
 }  // namespace
 
 bool OperationResult::stoppedByUser() const {
-  if (!gaveUp.empty()) return false;
+  if (!gaveUp.empty() || stopSignal != 0) return false;
   if (write == WriteEnd::CancelledByUser || write == WriteEnd::GaveUpRun) return true;
   return comparison.end == VerifyEnd::CancelledByButton || comparison.end == VerifyEnd::StoppedByUser;
 }
@@ -78,6 +79,11 @@ bool OperationControl::askStatus() {
 
 OperationResult OperationControl::program(ProgressView& view) {
   begin();
+  // Should the program be killed before the history line is written, the next start learns of
+  // the half-programmed hand control from the journal. Programming goes on without one: the
+  // history line at its end still tells.
+  if (!m_state.folder.empty())
+    static_cast<void>(beginFlashOperation(m_state.folder, recordOf(OperationResult::Kind::Program)));
   m_state.flags.gProgramming = true;
   OperationResult result;
   result.kind = OperationResult::Kind::Program;
@@ -125,12 +131,15 @@ void OperationControl::begin() {
 }
 
 OperationResult OperationControl::finish(OperationResult result) {
+  result.stopSignal = m_state.flags.stopSignal;
   // A cancel request answered by the operation's end must not stop the next one.
   m_state.flags = {};
   result.comparison = m_state.lastVerification;
   result.linkLost = m_state.link->linkLost();
   result.gaveUp = m_state.link->prompter().gaveUp();
   record(result);
+  if (result.kind == OperationResult::Kind::Program && !m_state.folder.empty())
+    endFlashOperation(m_state.folder);
   return result;
 }
 
@@ -141,11 +150,10 @@ std::string OperationControl::fileText() const {
   return m_state.gFirmwareFile + " " + release + " CSUM " + file.csum;
 }
 
-void OperationControl::record(const OperationResult& result) {
-  if (m_state.folder.empty()) return;
+HistoryRecord OperationControl::recordOf(OperationResult::Kind kind) const {
   const std::string& port = m_state.settings.gComPort;
   std::string operation;
-  switch (result.kind) {
+  switch (kind) {
     case OperationResult::Kind::Program:
       operation = "program " + fileText();
       break;
@@ -165,6 +173,12 @@ void OperationControl::record(const OperationResult& result) {
   entry.port = device == port ? port : port + " " + device;
   entry.handControl = m_handControlBefore;
   entry.operation = operation;
+  return entry;
+}
+
+void OperationControl::record(const OperationResult& result) {
+  if (m_state.folder.empty()) return;
+  HistoryRecord entry = recordOf(result.kind);
   entry.outcome = outcomeText(result);
   entry.duration = durationText(m_state.link->host().tickCount() - m_startMs);
   const FileResult saved = appendHistory(m_state.folder, entry);
@@ -192,6 +206,10 @@ std::string OperationControl::outcomeText(const OperationResult& result) {
     return std::to_string(differences) + (differences == 1 ? " block differs" : " blocks differ");
   // The command line answers a failed run or read by rule: nobody stopped anything.
   if (!result.gaveUp.empty()) return upperFirst(result.gaveUp);
+  if (result.stopSignal != 0) {
+    if (!result.written()) return "Stopped by a signal during the runs: program it again";
+    return "Stopped by a signal";
+  }
   if (result.stoppedByUser()) return "Stopped by the user";
   return "Not finished";
 }

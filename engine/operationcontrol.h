@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/history.h"
 #include "engine/operationreport.h"
 #include "engine/verification.h"
 
@@ -20,6 +21,7 @@ struct OperationResult {
   VerificationReport comparison;       // the verification, programming's verify phase, or the read
   bool linkLost = false;               // the hand control's line went away during it
   std::string gaveUp;                  // what an answerer by rule gave up on (Prompter::gaveUp)
+  int stopSignal = 0;                  // a signal (SIGTERM, SIGHUP) stopped it, not the user
 
   bool written() const { return kind != Kind::Program || write == WriteEnd::Written; }
   bool comparisonFinished() const { return comparison.completed(); }
@@ -85,6 +87,8 @@ class OperationControl {
   void begin();
   OperationResult finish(OperationResult result);
   void record(const OperationResult& result);
+  // The history record of an operation of `kind`, without its outcome and duration.
+  HistoryRecord recordOf(OperationResult::Kind kind) const;
   std::string fileText() const;
 
   ProgramState& m_state;

@@ -178,4 +178,6 @@ FileResult checkWritableFolder(const std::string& folder) {
 
 void failWritesPastTheSizeLimit() { ::signal(SIGXFSZ, SIG_IGN); }
 
+bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
+
 bool changeCurrentFolder(const std::string& folder) { return ::chdir(folder.c_str()) == 0; }

@@ -14,6 +14,9 @@ void failWritesPastTheSizeLimit();
 // True when something of any kind (a file, a folder, a named pipe, a device) is at `path`.
 bool pathExists(const std::string& path);
 
+// Removes the file `path`; true when it is gone (or was never there).
+bool removeFile(const std::string& path);
+
 // Makes `folder` the current folder, so that names without a folder are taken from it. False
 // when it cannot be entered (the current folder then stays as it was).
 bool changeCurrentFolder(const std::string& folder);
