@@ -130,7 +130,7 @@ int runDownload(CliSession& session, const std::string& name) {
   session.console.endProgress();
   if (!done && !web.lastWrite()) return kExitLocalFile;  // the cause has been told
   if (!done) {
-    const std::string why = web.lastFailure();
+    const std::string& why = web.lastFailure();
     session.console.warning("pylorn-cli: " + file + " could not be downloaded" +
                             (why.empty() ? "" : " (" + why + ")") + ".");
     return kExitNoServer;
