@@ -167,7 +167,10 @@ std::string catalogueProblem(std::string_view text) {
   if (!last.empty() && (last.front() == '$' || last.front() == '@')) {
     const std::vector<std::string> fields = splitAt(last, ",");
     const size_t needed = last.front() == '$' ? 3 : 8;
-    if (fields.size() < needed || trimSpaces(fields.back()).empty()) return "its last line was cut off";
+    // A program line may leave its size empty (no size given); a firmware line's last field is
+    // its minor version, never empty.
+    const bool emptyEnd = last.front() == '@' && trimSpaces(fields.back()).empty();
+    if (fields.size() < needed || emptyEnd) return "its last line was cut off";
   }
   return {};
 }

@@ -66,8 +66,8 @@ constexpr size_t kCatalogueLimit = 4 * 1024 * 1024;
 
 // Why a text that arrived whole is still no catalogue to act on, in words ("" when it is one):
 // binary data, a web page, a text without a single "$" or "@" line, or one whose last "$" or "@"
-// line has no line end and lacks fields or ends in an empty one (it was cut off, whatever the
-// announced length said).
+// line has no line end and lacks fields, or is an "@" line ending in an empty field (it was cut
+// off, whatever the announced length said).
 std::string catalogueProblem(std::string_view text);
 
 // How a catalogue load ended beyond its lists: why the text was refused (a whole answer that
