@@ -72,8 +72,8 @@ struct HTTPClass::Transfer {
   std::string body;     // bytes handed on so far
   bool tooLarge = false;
   bool tooSlow = false;
-  bool stopped = false;          // the user closed the window that waits for it
-  int64_t eventsMs = 0;          // when pending events were last processed
+  bool stopped = false;  // the user closed the window that waits for it
+  int64_t eventsMs = 0;  // when pending events were last processed
   bool pastDeadline = false;
   int64_t startMs = 0;
   int64_t deadlineMs = 0;        // the deadline that fired
