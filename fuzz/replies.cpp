@@ -68,7 +68,6 @@ class QuietPrompter : public Prompter {
   PromptAnswer show(const Prompt& prompt) override { return firstButton(prompt.buttons); }
 };
 
-
 // What the fuzzer's first byte asks for: which reply (bits 0-1), with a page select first
 // (bit 2), and whether the replies are built well-formed from the other bytes (bit 3) or are
 // those bytes as they come, split at every 0xFF.
