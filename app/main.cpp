@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "app/appidentity.h"
-#include "app/startoptions.h"
 #include "app/nightmode.h"
+#include "app/startoptions.h"
 #include "app/wizardcontroller.h"
 #include "diag/tracefile.h"
 #include "engine/commport.h"
+#include "engine/history.h"
+#include "engine/journal.h"
 #include "engine/link.h"
 #include "engine/programstate.h"
 #include "pages/firmwareimport.h"
@@ -23,6 +25,7 @@
 #include "pages/window/step2.h"
 #include "pages/window/step3.h"
 #include "pages/window/step4.h"
+#include "platform/files.h"
 #include "platform/programfolder.h"
 #include "platform/qt/freedesktopnotifier.h"
 #include "platform/qt/logindinhibitor.h"
@@ -61,6 +64,7 @@ int main(int argc, char** argv) {
     case StartAction::OpenWindow:
       break;
   }
+  failWritesPastTheSizeLimit();
   QApplication app(argc, argv);
   setApplicationIdentity();
   const std::string firmwareFile = firmwareArgument(QApplication::arguments());
@@ -119,6 +123,9 @@ int main(int argc, char** argv) {
   QObject::connect(&app, &QCoreApplication::aboutToQuit, appShutdown);
 
   AppStartup(state.settings, state.versions, trace);
+  static_cast<void>(repairHistory(state.folder));  // a history that cannot be mended is told when written
+  if (const std::string unfinished = takeUnfinishedOperation(state.folder); !unfinished.empty())
+    prompter.ask(unfinished, PromptIcon::Exclamation);
   night.startUp(gController.window());
   // The firmware page selects it when it is entered.
   if (!firmwareFile.empty())

@@ -265,7 +265,9 @@ std::string usageText() {
          "  3  the port cannot be opened, the hand control does not answer, or the connection\n"
          "     to it was lost\n"
          "  4  the update server cannot be reached, or the catalogue or a download did not\n"
-         "     arrive whole\n";
+         "     arrive whole\n"
+         "  5  a file could not be written (a full disk, a read-only or missing folder); what\n"
+         "     was there before is kept\n";
 }
 
 namespace {

@@ -15,5 +15,5 @@ void CliHost::processEvents() {
 }
 
 void CliHost::takePress() {
-  if (takeInterrupt() && m_onInterrupt) m_onInterrupt();
+  if (const int number = takeInterrupt(); number != 0 && m_onInterrupt) m_onInterrupt(number);
 }

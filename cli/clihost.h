@@ -13,12 +13,13 @@
 class CliHost : public QtHost {
  public:
   CliHost();
-  void setInterruptHandler(std::function<void()> onInterrupt) { m_onInterrupt = std::move(onInterrupt); }
+  // `onInterrupt` gets the signal (SIGINT, SIGTERM, SIGHUP).
+  void setInterruptHandler(std::function<void(int)> onInterrupt) { m_onInterrupt = std::move(onInterrupt); }
   void processEvents() override;
 
  private:
   void takePress();
 
-  std::function<void()> m_onInterrupt;
+  std::function<void(int)> m_onInterrupt;
   std::unique_ptr<QSocketNotifier> m_pressNotifier;
 };

@@ -55,7 +55,10 @@ PromptAnswer CliPrompter::decide(const Prompt& prompt) {
 
 PromptAnswer CliPrompter::retryOrGiveUp(const Prompt& prompt) {
   int& retried = m_retried[prompt.text];
-  if (retried >= m_retries) return refusal(prompt.buttons);
+  if (retried >= m_retries) {
+    noteGiveUp(prompt.text, retried + 1);
+    return refusal(prompt.buttons);
+  }
   ++retried;
   return consent(prompt.buttons);
 }

@@ -1,6 +1,8 @@
 // The commands that talk to the hand control: status, program and verify, with the checks the
 // firmware page makes before the program page opens.
 #include <QJsonArray>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 
 #include "cli/cliprogressview.h"
@@ -17,18 +19,28 @@
 #include "pages/pagetexts.h"
 #include "platform/files.h"
 #include "platform/interrupts.h"
+#include "platform/ownfiles.h"
 #include "platform/portmap.h"
 #include "platform/qt/qtserialport.h"
 #include "settings/versiontable.h"
+#include "text/text.h"
 
 namespace {
 
 constexpr char kProgrammingInterrupted[] =
-    "Ctrl+C: programming stops before its next run of blocks. The hand control then stays in\r\n"
-    "programming mode, and its firmware is unusable until it is programmed again.\r\n"
-    "Press Ctrl+C again to end at once.";
-constexpr char kVerifyingInterrupted[] = "Ctrl+C: the verification stops before the next block.";
-constexpr char kReadingInterrupted[] = "Ctrl+C: reading stops before the next block; nothing is saved.";
+    ": programming stops before its next run of blocks. The hand control then stays in\r\n"
+    "programming mode, and its firmware is unusable until it is programmed again.";
+constexpr char kVerifyingInterrupted[] = ": the verification stops before the next block.";
+constexpr char kReadingInterrupted[] = ": reading stops before the next block; nothing is saved.";
+
+// What the user is told when `signal` asks an operation to stop: by its name, and for Ctrl+C,
+// how to end at once.
+std::string stopNotice(int signal, const char* stopping, bool programming) {
+  const char* name = signal == SIGTERM ? "SIGTERM" : signal == SIGHUP ? "SIGHUP" : "Ctrl+C";
+  std::string text = name + std::string(stopping);
+  if (programming && signal == SIGINT) text += "\r\nPress Ctrl+C again to end at once.";
+  return text;
+}
 
 // Loads the firmware file into the image and reports a file the firmware page would refuse.
 int loadFirmware(CliSession& session, const std::string& file) {
@@ -79,14 +91,16 @@ int openHandControl(CliSession& session, const std::string& port) {
 
 // Ctrl+C does what the wizard's Cancel button does while an operation runs.
 void cancelOnInterrupt(CliSession& session, const char* stopping = kVerifyingInterrupted) {
-  session.host.setInterruptHandler([&session, stopping] {
+  session.host.setInterruptHandler([&session, stopping](int signal) {
     OperationFlags& flags = session.state.flags;
+    // Ctrl+C is the user's own Cancel; SIGTERM and SIGHUP come from outside, and say so.
+    if (signal != SIGINT) flags.stopSignal = signal;
     if (flags.gProgramming) {
       flags.gCancelProgram = true;
-      session.console.warning(kProgrammingInterrupted);
+      session.console.warning(stopNotice(signal, kProgrammingInterrupted, true));
     } else if (flags.gVerifying) {
       flags.gCancelVerify = true;
-      session.console.warning(stopping);
+      session.console.warning(stopNotice(signal, stopping, false));
     }
   });
   armInterrupts();
@@ -126,6 +140,30 @@ std::string describeSavedImage(CliSession& session, const std::string& file) {
          (release.known ? releaseText(release.typeName, release.major, release.minor)
                         : std::string("a release")) +
          ", CSUM " + release.csum + (release.known ? "." : " that the version table does not know.");
+}
+
+// The file `read` will write: not one of the program's own files, in a folder that can take it.
+int checkReadTarget(CliSession& session, const std::string& file) {
+  const std::filesystem::path path(file);
+  const std::string folder = path.parent_path().string();
+  std::error_code kind;
+  if (std::filesystem::is_directory(path, kind)) {
+    session.console.warning("pylorn-cli: " + couldNotSave(file, {EISDIR}));
+    return kExitLocalFile;
+  }
+  std::error_code error;
+  if (std::filesystem::equivalent(folder, session.folder, error)) {
+    const std::string replaced = ownFileReplacedBy(folder, path.filename().string(), OwnFileUse::Download);
+    if (!replaced.empty()) {
+      session.console.warning("pylorn-cli: " + file + " refused: it would replace " + replaced + ".");
+      return kExitBadInput;
+    }
+  }
+  if (const FileResult writable = checkWritableFolder(folder); !writable) {
+    session.console.warning("pylorn-cli: " + couldNotSave(file, writable));
+    return kExitLocalFile;
+  }
+  return kExitSuccess;
 }
 
 }  // namespace
@@ -179,6 +217,8 @@ int runVerify(CliSession& session, const std::string& file, const std::string& p
 }
 
 int runRead(CliSession& session, const std::string& file, const std::string& port) {
+  // Where the image will go is checked before the long read, and again when it is written.
+  if (int code = checkReadTarget(session, file); code != kExitSuccess) return code;
   if (int code = openHandControl(session, port); code != kExitSuccess) return code;
 
   OperationControl control(session.state);
@@ -195,9 +235,11 @@ int runRead(CliSession& session, const std::string& file, const std::string& por
 
   // Only a whole read reaches the disk, and atomically: a half file must never pass for firmware.
   const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
-  if (!writeFileAtomically(file, bytes)) {
-    session.console.warning("pylorn-cli: cannot write " + file + ".");
-    return kExitFailed;
+  if (int code = checkReadTarget(session, file); code != kExitSuccess) return code;
+  if (const FileResult saved = writeFileAtomically(file, bytes); !saved) {
+    session.console.warning("pylorn-cli: " + couldNotSave(file, saved) +
+                            " The image read is lost; read again.");
+    return kExitLocalFile;
   }
   session.result.insert("saved", true);
   session.console.info(describeSavedImage(session, file));
@@ -208,8 +250,9 @@ int runHistory(CliSession& session) {
   const std::vector<std::string> lines = historyLines(session.folder);
   if (lines.empty()) session.console.info("No operations on a hand control recorded yet.");
   QJsonArray operations;
+  // A line can carry what a catalogue put into a file name: the terminal gets no control bytes.
   for (const std::string& line : lines) {
-    session.console.info(line);
+    session.console.info(escapeControls(line));
     operations.append(historyJson(line));
   }
   session.result.insert("operations", operations);

@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 #include <cmath>
 
+#include "engine/history.h"
 #include "engine/identification.h"
 #include "engine/operationcontrol.h"
 #include "engine/programstate.h"
@@ -16,18 +17,6 @@ namespace {
 
 std::string compact(const QJsonObject& object) {
   return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
-}
-
-// " | " splits a history line into its fields (engine/history.h).
-std::vector<std::string> historyFields(const std::string& line) {
-  std::vector<std::string> fields;
-  size_t at = 0;
-  for (size_t bar = line.find(" | "); bar != std::string::npos; bar = line.find(" | ", at)) {
-    fields.push_back(line.substr(at, bar - at));
-    at = bar + 3;
-  }
-  fields.push_back(line.substr(at));
-  return fields;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/exitcodes.h"
+#include "platform/files.h"
 #include "platform/terminal.h"
 #include "platform/version.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   // Qt's own event loop rather than GLib's: it serves the port and Ctrl+C alike, and costs less
   // than half the processor time on every exchange with the hand control.
   qputenv("QT_NO_GLIB", "1");
+  failWritesPastTheSizeLimit();
   QCoreApplication app(argc, argv);
   Console console(std::cout, std::cerr, standardOutputIsTerminal());
   return runCommand(parsed.options, console);

@@ -2,6 +2,8 @@
 
 #include "cli/cliwording.h"
 #include "cli/console.h"
+#include "engine/history.h"
+#include "engine/journal.h"
 #include "pages/pagetexts.h"
 #include "platform/programfolder.h"
 #include "settings/appstartup.h"
@@ -22,4 +24,7 @@ CliSession::CliSession(Console& console, std::string folder)
   });
   if (this->console.verbose()) trace.setEcho([this](const std::string& line) { this->console.trace(line); });
   AppStartup(state.settings, state.versions, trace, this->folder);
+  static_cast<void>(repairHistory(this->folder));  // a history that cannot be mended is told when written
+  if (const std::string unfinished = takeUnfinishedOperation(this->folder); !unfinished.empty())
+    prompter.ask(unfinished, PromptIcon::Exclamation);
 }

@@ -93,6 +93,11 @@ std::optional<size_t> findEntry(const std::vector<WebFileEntry>& files, std::str
   return {};
 }
 
+// Names each catalogue entry left out, and why.
+void tellSkipped(Console& console, const WebUpdateSession& web) {
+  for (const std::string& line : web.skippedLines()) console.info(WebUpdateSession::skippedLineText(line));
+}
+
 }  // namespace
 
 int runCatalogue(CliSession& session) {
@@ -100,19 +105,21 @@ int runCatalogue(CliSession& session) {
   WebUpdateSession web(contextOf(session), view);
   const bool reached = web.loadFiles();
   printFiles(session.console, web.files());
-  for (const std::string& line : web.skippedLines())
-    session.console.info(WebUpdateSession::skippedLineText(line));
+  tellSkipped(session.console, web);
   QJsonArray files;
   for (const WebFileEntry& entry : web.files()) files.append(catalogueEntryJson(entry));
   session.result.insert("reached", reached);
   session.result.insert("files", files);
-  return reached ? kExitSuccess : kExitNoServer;
+  if (!reached) return kExitNoServer;
+  return web.lastWrite() ? kExitSuccess : kExitLocalFile;
 }
 
 int runDownload(CliSession& session, const std::string& name) {
   DownloadProgressView view(session.console, session.host);
   WebUpdateSession web(contextOf(session), view);
   if (!web.loadFiles()) return kExitNoServer;
+  tellSkipped(session.console, web);
+  if (!web.lastWrite()) return kExitLocalFile;
   const std::optional<size_t> index = findEntry(web.files(), name);
   if (!index || !web.files()[*index].Online) {
     session.console.warning("pylorn-cli: the update server offers no firmware named " + name + ".");
@@ -127,8 +134,11 @@ int runDownload(CliSession& session, const std::string& name) {
   view.start(file, entry.Size);
   const bool done = web.Download(*index);
   session.console.endProgress();
+  if (!done && !web.lastWrite()) return kExitLocalFile;  // the cause has been told
   if (!done) {
-    session.console.warning("pylorn-cli: " + file + " could not be downloaded.");
+    const std::string& why = web.lastFailure();
+    session.console.warning("pylorn-cli: " + file + " could not be downloaded" +
+                            (why.empty() ? "" : " (" + why + ")") + ".");
     return kExitNoServer;
   }
   session.console.info(WebUpdateSession::kDownloadComplete);

@@ -13,7 +13,7 @@ LoadFirmwareResult FirmwareImage::refuse(const std::string& path, LoadFirmwareRe
 }
 
 LoadFirmwareResult FirmwareImage::LoadFirmwareFile(const std::string& path) {
-  if (!FileExists(path)) return refuse(path, kFirmwareNotFound);
+  if (!FileExists(path)) return refuse(path, pathExists(path) ? kFirmwareNotAFile : kFirmwareNotFound);
   std::ifstream file(path, std::ios::binary | std::ios::ate);
   // A file we may not read is, for the user, a file that is not there to be loaded.
   if (!file) return refuse(path, kFirmwareNotFound);

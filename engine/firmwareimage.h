@@ -10,6 +10,7 @@ enum LoadFirmwareResult : int16_t {
   kFirmwareNotFound = 1,
   kFirmwareWrongSize = 2,
   kFirmwareInvalid = 3,
+  kFirmwareNotAFile = 4,  // a folder, a named pipe or a device stands under that name
 };
 
 // The blocks of a bank that reach the hand control, as two halves of one page each; blocks

@@ -1,5 +1,6 @@
 #include "engine/history.h"
 
+#include <cerrno>
 #include <fstream>
 
 #include "platform/files.h"
@@ -10,10 +11,12 @@ std::string historyLine(const HistoryRecord& r) {
          r.duration;
 }
 
-bool appendHistory(const std::string& folder, const HistoryRecord& record) {
-  if (folder.empty()) return false;
+FileResult appendHistory(const std::string& folder, const HistoryRecord& record) {
+  if (folder.empty()) return {ENOENT};
   return appendLine(folder + "/" + kHistoryFile, historyLine(record));
 }
+
+bool repairHistory(const std::string& folder) { return cutUnfinishedLine(folder + "/" + kHistoryFile); }
 
 std::vector<std::string> historyLines(const std::string& folder) {
   std::vector<std::string> lines;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+
 // The operations done on hand controls, one line each in "history.txt" in the program's folder,
 // so that a user can tell what was installed where, and when. Fields are separated by " | ":
 //   2026-12-12 21:14:05 | COM1 /dev/ttyUSB0 | GT 4.06 CSUM 1A2B | program GT-410.bin GT 4.10
@@ -20,8 +22,12 @@ constexpr const char* kHistoryFile = "history.txt";
 
 std::string historyLine(const HistoryRecord& record);
 
-// Appends the record to the history in `folder` in one write. False when it could not.
-bool appendHistory(const std::string& folder, const HistoryRecord& record);
+// Appends the record to the history in `folder` in one checked write: whole, or not at all.
+FileResult appendHistory(const std::string& folder, const HistoryRecord& record);
+
+// Cuts off a last line that a crash or a full disk left without its line end, so the next
+// record starts on a line of its own. False when the history could not be mended.
+bool repairHistory(const std::string& folder);
 
 // Every line of the history in `folder`, oldest first; none when there is no history.
 std::vector<std::string> historyLines(const std::string& folder);

@@ -3,6 +3,7 @@
 #include "diag/tracefile.h"
 #include "engine/history.h"
 #include "engine/identification.h"
+#include "engine/journal.h"
 #include "engine/link.h"
 #include "engine/portproblems.h"
 #include "engine/programming.h"
@@ -11,7 +12,17 @@
 #include "platform/localtime.h"
 #include "settings/versiontable.h"
 
+namespace {
+
+std::string upperFirst(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
+}  // namespace
+
 bool OperationResult::stoppedByUser() const {
+  if (!gaveUp.empty() || stopSignal != 0) return false;
   if (write == WriteEnd::CancelledByUser || write == WriteEnd::GaveUpRun) return true;
   return comparison.end == VerifyEnd::CancelledByButton || comparison.end == VerifyEnd::StoppedByUser;
 }
@@ -69,6 +80,11 @@ bool OperationControl::askStatus() {
 
 OperationResult OperationControl::program(ProgressView& view) {
   begin();
+  // Should the program be killed before the history line is written, the next start learns of
+  // the half-programmed hand control from the journal. Programming goes on without one: the
+  // history line at its end still tells.
+  if (!m_state.folder.empty())
+    static_cast<void>(beginFlashOperation(m_state.folder, recordOf(OperationResult::Kind::Program)));
   m_state.flags.gProgramming = true;
   OperationResult result;
   result.kind = OperationResult::Kind::Program;
@@ -108,6 +124,7 @@ void OperationControl::begin() {
   // The device this operation talks to: a link that vanishes meanwhile must not make the
   // history name another one.
   m_device = m_state.link->devicePath();
+  m_state.link->prompter().forgetGiveUp();
   const std::string release = hc.gHCType == "Unknown" ? std::string("unknown release")
                                                       : releaseText(hc.gHCType, hc.gHCMajor, hc.gHCMinor);
   // A CSUM kept from an earlier answer is not what this hand control said.
@@ -125,12 +142,16 @@ void OperationControl::holdAwake() {
 
 OperationResult OperationControl::finish(OperationResult result) {
   m_sleepLock.reset();
+  result.stopSignal = m_state.flags.stopSignal;
   // A cancel request answered by the operation's end must not stop the next one.
   m_state.flags = {};
   result.comparison = m_state.lastVerification;
   result.linkLost = m_state.link->linkLost();
   result.durationMs = m_state.link->host().tickCount() - m_startMs;
+  result.gaveUp = m_state.link->prompter().gaveUp();
   record(result);
+  if (result.kind == OperationResult::Kind::Program && !m_state.folder.empty())
+    endFlashOperation(m_state.folder);
   return result;
 }
 
@@ -141,11 +162,10 @@ std::string OperationControl::fileText() const {
   return m_state.gFirmwareFile + " " + release + " CSUM " + file.csum;
 }
 
-void OperationControl::record(const OperationResult& result) {
-  if (m_state.folder.empty()) return;
+HistoryRecord OperationControl::recordOf(OperationResult::Kind kind) const {
   const std::string& port = m_state.settings.gComPort;
   std::string operation;
-  switch (result.kind) {
+  switch (kind) {
     case OperationResult::Kind::Program:
       operation = "program " + fileText();
       break;
@@ -165,9 +185,19 @@ void OperationControl::record(const OperationResult& result) {
   entry.port = device == port ? port : port + " " + device;
   entry.handControl = m_handControlBefore;
   entry.operation = operation;
+  return entry;
+}
+
+void OperationControl::record(const OperationResult& result) {
+  if (m_state.folder.empty()) return;
+  HistoryRecord entry = recordOf(result.kind);
   entry.outcome = outcomeText(result);
   entry.duration = durationText(result.durationMs);
-  appendHistory(m_state.folder, entry);
+  const FileResult saved = appendHistory(m_state.folder, entry);
+  if (!saved) {
+    m_state.link->prompter().ask(couldNotSave(kHistoryFile, saved) + " This operation is not in the history.",
+                                 PromptIcon::Exclamation);
+  }
 }
 
 std::string OperationControl::outcomeText(const OperationResult& result) {
@@ -186,6 +216,12 @@ std::string OperationControl::outcomeText(const OperationResult& result) {
   const size_t differences = result.differingBlocks().size();
   if (differences > 0)
     return std::to_string(differences) + (differences == 1 ? " block differs" : " blocks differ");
+  // The command line answers a failed run or read by rule: nobody stopped anything.
+  if (!result.gaveUp.empty()) return upperFirst(result.gaveUp);
+  if (result.stopSignal != 0) {
+    if (!result.written()) return "Stopped by a signal during the runs: program it again";
+    return "Stopped by a signal";
+  }
   if (result.stoppedByUser()) return "Stopped by the user";
   return "Not finished";
 }

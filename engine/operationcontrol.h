@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/history.h"
 #include "engine/operationreport.h"
 #include "engine/verification.h"
 #include "platform/sleepinhibitor.h"
@@ -22,6 +23,8 @@ struct OperationResult {
   VerificationReport comparison;       // the verification, programming's verify phase, or the read
   bool linkLost = false;               // the hand control's line went away during it
   int64_t durationMs = 0;              // from the start of the operation to its end
+  std::string gaveUp;                  // what an answerer by rule gave up on (Prompter::gaveUp)
+  int stopSignal = 0;                  // a signal (SIGTERM, SIGHUP) stopped it, not the user
 
   bool written() const { return kind != Kind::Program || write == WriteEnd::Written; }
   bool comparisonFinished() const { return comparison.completed(); }
@@ -91,6 +94,8 @@ class OperationControl {
   void holdAwake();
   OperationResult finish(OperationResult result);
   void record(const OperationResult& result);
+  // The history record of an operation of `kind`, without its outcome and duration.
+  HistoryRecord recordOf(OperationResult::Kind kind) const;
   std::string fileText() const;
 
   ProgramState& m_state;

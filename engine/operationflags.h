@@ -7,4 +7,5 @@ struct OperationFlags {
   bool gVerifying = false;      // a verification runs
   bool gCancelProgram = false;  // the user asked to cancel programming
   bool gCancelVerify = false;   // the user asked to stop verification
+  int stopSignal = 0;           // the cancel came from this signal (SIGTERM ...), not from the user
 };

@@ -104,6 +104,7 @@ std::string saveBackup(const std::string& folder, const std::string& port, const
   const std::string path = folder + "/" + name;
   const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
   if (!writeFileAtomically(path, bytes)) return {};
-  writeFileAtomically(path.substr(0, path.size() - 4) + ".txt", description);
+  // The backup itself is whole; without its description it is still listed, as "no description".
+  static_cast<void>(writeFileAtomically(path.substr(0, path.size() - 4) + ".txt", description));
   return name;
 }

@@ -109,12 +109,3 @@ bool removeLocalFirmware(const std::string& folder, const std::string& name) {
   }
   return !paths.empty();
 }
-
-bool isOwnDataFile(const std::string& name, const std::string& programBaseName) {
-  for (const std::string& own :
-       {programBaseName + ".ini", programBaseName + ".ver", std::string("debugexe.txt"),
-        std::string("WebUpdate.sh"), std::string("WebUpdate.bat")}) {
-    if (sameIgnoringCase(name, own)) return true;
-  }
-  return false;
-}

@@ -38,8 +38,3 @@ int findFirmwareFile(const std::vector<std::string>& names, const std::string& n
 // The companion description file of a firmware file: its name with the last four characters
 // (".bin" in any case) replaced by ".txt".
 std::string companionFileName(const std::string& firmwarePath);
-
-// True when `name` is one of the program's own data files in its folder, which nothing brought
-// from outside may overwrite: the settings file and version table (`programBaseName` + ".ini",
-// ".ver"), the trace file and the update scripts. Letter case is ignored.
-bool isOwnDataFile(const std::string& name, const std::string& programBaseName);

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "platform/ownfiles.h"
+
 namespace {
 
 // A name that stays in the program's folder and means nothing to a shell.
@@ -18,12 +20,15 @@ bool staysInTheFolder(const std::string& name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Catalogue catalogue = parseCatalogue(std::string_view(reinterpret_cast<const char*>(data), size));
-  refuseOwnDataFiles(catalogue, "Pylorn");
+  const std::string folder = "/nonexistent-pylorn-folder";
+  refuseOwnFiles(catalogue, folder);
   for (const WebFileEntry& entry : catalogue.webFiles) {
     if (!staysInTheFolder(entry.Name + "." + entry.Ext)) __builtin_trap();
+    if (!ownFileReplacedBy(folder, entry.Name + ".txt", OwnFileUse::Download).empty()) __builtin_trap();
   }
   for (const ProgramFileEntry& entry : catalogue.programFiles) {
     if (!isPlainFileName(entry.Name)) __builtin_trap();
+    if (!ownFileReplacedBy(folder, entry.Name, OwnFileUse::ProgramUpdate).empty()) __builtin_trap();
   }
   return 0;
 }

@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   INIfile ini;
   ini.LoadFile(input.path());
   const std::string saved = scratchFile();
-  ini.SaveFile(saved);
+  if (!ini.SaveFile(saved)) return 0;
   ::unlink(saved.c_str());
   return 0;
 }

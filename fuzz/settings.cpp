@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TraceFile trace;
   LoadSettings(settings, trace, input.path());
   const std::string saved = scratchFile();
-  SaveSettings(settings, trace, saved);
+  if (!SaveSettings(settings, trace, saved)) return 0;
   ::unlink(saved.c_str());
   return 0;
 }

@@ -9,7 +9,7 @@
 #include "firmwarefolder/firmwarefolder.h"
 #include "pages/firmwarelist.h"
 #include "platform/files.h"
-#include "platform/programfolder.h"
+#include "platform/ownfiles.h"
 #include "platform/prompter.h"
 #include "text/text.h"
 
@@ -17,8 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The guard for the program's own files: one call, so that a wider guard can take its place.
-bool belongsToTheProgram(const std::string& name) { return isOwnDataFile(name, programBaseName()); }
+// Nothing brought in from outside may replace one of the program's own files.
+bool belongsToTheProgram(const std::string& folder, const std::string& name) {
+  return !ownFileReplacedBy(folder, name, OwnFileUse::Download).empty();
+}
 
 bool sameFile(const std::string& a, const std::string& b) {
   std::error_code error;
@@ -62,8 +64,8 @@ std::string bringFirmwareIntoFolder(const std::string& source, const std::string
   }
   const std::string target = folder + "/" + name;
   if (sameFile(source, target)) return name;
-  if (belongsToTheProgram(name) ||
-      belongsToTheProgram(fs::path(companionFileName(name)).filename().string())) {
+  if (belongsToTheProgram(folder, name) ||
+      belongsToTheProgram(folder, fs::path(companionFileName(name)).filename().string())) {
     prompter.ask(ImportTexts::kOwnFile, PromptIcon::Exclamation);
     return {};
   }

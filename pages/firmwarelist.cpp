@@ -11,6 +11,8 @@ std::string firmwareLoadMessage(LoadFirmwareResult code) {
       return "Error: Firmware file wrong size!";
     case kFirmwareInvalid:
       return "Error: Firmware file invalid!";
+    case kFirmwareNotAFile:
+      return "Error: Firmware file is not a file (a folder, a named pipe or a device)!";
     case kFirmwareLoaded:
       break;
   }

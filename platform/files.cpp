@@ -1,10 +1,13 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -22,17 +25,22 @@ std::string baseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool writeAll(int fd, std::string_view content) {
+// 0 when every byte went out, else the error number (a short write on a full disk reports the
+// ENOSPC of the write that follows it).
+int writeAll(int fd, std::string_view content) {
   while (!content.empty()) {
     const ssize_t written = ::write(fd, content.data(), content.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return errno;
     }
+    if (written == 0) return ENOSPC;
     content.remove_prefix(static_cast<size_t>(written));
   }
-  return true;
+  return 0;
 }
+
+int errorOr(bool ok, int fallback) { return ok ? 0 : (errno != 0 ? errno : fallback); }
 
 // Creates a new, unused file next to `path`; the name starts with "." so listings skip it.
 int createTemporary(const std::string& path, std::string& tempName) {
@@ -66,38 +74,110 @@ bool FileExists(const std::string& path) {
   return isFile;
 }
 
-bool writeFileAtomically(const std::string& path, std::string_view content) {
-  if (path.empty()) return false;
+std::string fileProblemCause(int error) {
+  switch (error) {
+    case 0:
+      return "no problem";
+    case ENOSPC:
+      return "the disk is full";
+    case EDQUOT:
+      return "the disk quota is used up";
+    case EFBIG:
+      return "the file is larger than this system allows";
+    case EROFS:
+      return "the folder is on a read-only disk";
+    case EACCES:
+    case EPERM:
+      return "permission denied";
+    case ENOENT:
+      return "the folder does not exist";
+    case ENOTDIR:
+      return "a part of the path is not a folder";
+    case EISDIR:
+      return "it is a folder";
+    case EIO:
+      return "the disk reported an input/output error";
+    default:
+      return std::strerror(error);
+  }
+}
+
+std::string couldNotSave(const std::string& path, FileResult result) {
+  return "Could not save " + baseOf(path) + ": " + fileProblemCause(result.error) + ".";
+}
+
+bool pathExists(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0;
+}
+
+FileResult writeFileAtomically(const std::string& path, std::string_view content) {
+  if (path.empty()) return {ENOENT};
   std::string tempName;
   const int fd = createTemporary(path, tempName);
-  if (fd < 0) return false;
+  if (fd < 0) return {errorOr(false, EIO)};
 
   // A file that is replaced keeps its permissions.
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
 
-  bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(tempName.c_str(), path.c_str()) == 0;
-  if (!ok) {
+  int error = writeAll(fd, content);
+  if (error == 0 && ::fsync(fd) != 0) error = errorOr(false, EIO);
+  if (::close(fd) != 0 && error == 0) error = errorOr(false, EIO);
+  if (error == 0 && ::rename(tempName.c_str(), path.c_str()) != 0) error = errorOr(false, EIO);
+  if (error != 0) {
     ::unlink(tempName.c_str());
-    return false;
+    return {error};
   }
   syncFolder(folderOf(path));
-  return true;
+  return {};
 }
 
-bool appendLine(const std::string& path, std::string_view line) {
+FileResult appendLine(const std::string& path, std::string_view line) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  if (fd < 0) return {errorOr(false, EIO)};
+  // Another program appending at the same moment waits for this line to be whole.
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  struct stat before {};
+  const bool sized = ::fstat(fd, &before) == 0;
   std::string whole(line);
   whole += '\n';
-  ssize_t written;
-  do {
-    written = ::write(fd, whole.data(), whole.size());
-  } while (written < 0 && errno == EINTR);
-  const bool ok = written == static_cast<ssize_t>(whole.size()) && ::fsync(fd) == 0;
-  return ::close(fd) == 0 && ok;
+  int error = writeAll(fd, whole);
+  if (error == 0 && ::fsync(fd) != 0) error = errorOr(false, EIO);
+  // Half a line would glue the next one to it: the file goes back to its old end.
+  if (error != 0 && sized && ::ftruncate(fd, before.st_size) == 0) ::fsync(fd);
+  if (::close(fd) != 0 && error == 0) error = errorOr(false, EIO);
+  return {error};
 }
+
+bool cutUnfinishedLine(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  struct stat info {};
+  bool ok = ::fstat(fd, &info) == 0;
+  // Back from the end to the last line end; what follows it was never finished.
+  off_t keep = ok ? info.st_size : 0;
+  char c = '\n';
+  while (ok && keep > 0 && ::pread(fd, &c, 1, keep - 1) == 1 && c != '\n') --keep;
+  if (ok && keep != info.st_size) ok = ::ftruncate(fd, keep) == 0 && ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+FileResult checkWritableFolder(const std::string& folder) {
+  std::string probe;
+  const int fd = createTemporary(folder + "/probe", probe);
+  if (fd < 0) return {errorOr(false, EACCES)};
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return {};
+}
+
+void failWritesPastTheSizeLimit() { ::signal(SIGXFSZ, SIG_IGN); }
+
+bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
 
 bool changeCurrentFolder(const std::string& folder) { return ::chdir(folder.c_str()) == 0; }

@@ -9,10 +9,11 @@
 namespace {
 
 volatile sig_atomic_t gInterrupted = 0;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 int gWakePipe[2] = {-1, -1};
 
-void onInterrupt(int) {
-  gInterrupted = 1;
+void onInterrupt(int number) {
+  gInterrupted = number;
   if (gWakePipe[1] >= 0) {
     const int saved = errno;
     const char press = 1;
@@ -36,23 +37,23 @@ void armInterrupts() {
   // The handler runs once; the disposition then goes back to the default, so the next press
   // ends the program without waiting for anyone to look at the record.
   action.sa_flags = SA_RESETHAND | SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
+  for (int number : kStopSignals) sigaction(number, &action, nullptr);
 }
 
 void disarmInterrupts() {
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  for (int number : kStopSignals) sigaction(number, &action, nullptr);
 }
 
-bool takeInterrupt() {
+int takeInterrupt() {
   char presses[16];
   if (gWakePipe[0] >= 0) {
     while (::read(gWakePipe[0], presses, sizeof presses) > 0) {
     }
   }
-  if (!gInterrupted) return false;
+  const int number = gInterrupted;
   gInterrupted = 0;
-  return true;
+  return number;
 }

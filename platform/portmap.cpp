@@ -82,7 +82,7 @@ bool rememberComNumber(const std::string& folder, int number, const std::string&
   assigned[number] = deviceKey;
   std::string text;
   for (const auto& [n, key] : assigned) text += "COM" + std::to_string(n) + "=" + key + "\n";
-  return writeFileAtomically(folder + "/" + kAssignedPortsFile, text);
+  return writeFileAtomically(folder + "/" + kAssignedPortsFile, text).ok();
 }
 
 int assignComNumber(const std::string& folder, const std::string& deviceKey) {

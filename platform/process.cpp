@@ -134,3 +134,7 @@ bool runForOutput(const std::vector<std::string>& command, int timeoutMs, std::s
   }
   return !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+bool processRunning(int pid) {
+  return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}

@@ -29,3 +29,6 @@ bool makeExecutable(const std::string& path);
 
 // The running program's process id.
 int currentProcessId();
+
+// True when a process `pid` runs (one of another user included).
+bool processRunning(int pid);

@@ -1,5 +1,10 @@
 #include "platform/prompter.h"
 
+void Prompter::noteGiveUp(const std::string& text, int attempts) {
+  m_gaveUp = "gave up after " + std::to_string(attempts) + (attempts == 1 ? " attempt: " : " attempts: ") +
+             text.substr(0, text.find('\r'));
+}
+
 PromptAnswer firstButton(PromptButtons buttons) {
   switch (buttons) {
     case PromptButtons::OK:

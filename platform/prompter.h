@@ -40,11 +40,20 @@ class Prompter {
 
   const std::string& title() const { return m_title; }
 
+  // What an answerer that answers by rule (the command line) last gave up on itself, in words
+  // ("gave up after 4 attempts: An Error occurred Programming Data at Block: 0"), so that the
+  // outcome never reads as a choice of the user's; "" when it gave up nothing since forgetGiveUp().
+  const std::string& gaveUp() const { return m_gaveUp; }
+  void forgetGiveUp() { m_gaveUp.clear(); }
+
  protected:
   virtual PromptAnswer show(const Prompt& prompt) = 0;
+  // Records that `text` was refused by rule after `attempts` tries.
+  void noteGiveUp(const std::string& text, int attempts);
 
  private:
   std::string m_title;
+  std::string m_gaveUp;
 };
 
 // The first button of a button set, which is the default unless another is named.

@@ -45,8 +45,10 @@ run() {
   return "$status"
 }
 
-# Leaks inside Qt and fontconfig are not ours; every other finding stops the run.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+# Leaks are findings too; scripts/lsan.supp names the libraries whose process-long caches are
+# not ours, and why. Every finding stops the run.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
 
 case "${1:-}" in
   --quick)

@@ -18,7 +18,9 @@ void AppStartup(AppSettings& settings, VersionTable& versions, TraceFile& trace,
 
 void AppShutdown(const AppSettings& settings, const TraceFile& trace,
                  const std::function<void()>& closeCommPort, const std::string& folder) {
-  SaveSettings(settings, trace, settingsFileName(folder));
+  // A settings file that cannot be written keeps its old content; the program ends anyway, as it
+  // always has, without a word.
+  static_cast<void>(SaveSettings(settings, trace, settingsFileName(folder)));
   if (!settings.gComPort.empty() && closeCommPort) closeCommPort();
 }
 

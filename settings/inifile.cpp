@@ -87,4 +87,6 @@ std::string INIfile::text() const {
   return output;
 }
 
-bool INIfile::SaveFile(const std::string& fileName) const { return writeFileAtomically(fileName, text()); }
+FileResult INIfile::SaveFile(const std::string& fileName) const {
+  return writeFileAtomically(fileName, text());
+}

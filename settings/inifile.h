@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/files.h"
 #include "settings/inilines.h"
 
 // An INI-syntax text file read into, or written from, an ordered list of entries, in a fixed
@@ -26,8 +27,8 @@ class INIfile {
   void LoadFile(const std::string& fileName);
 
   // Writes the document to the named file, replacing it only once the new file is complete.
-  // False when it could not be written; the old file is then untouched.
-  bool SaveFile(const std::string& fileName) const;
+  // Why it could not be written otherwise; the old file is then untouched.
+  FileResult SaveFile(const std::string& fileName) const;
 
   // One line into key (upper-cased; a header's whole text) and value (trimmed). An empty key means
   // the line gives no entry.

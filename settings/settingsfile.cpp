@@ -50,7 +50,7 @@ void LoadSettings(AppSettings& settings, TraceFile& trace, const std::string& fi
   trace.DebugLog("DomainDir = " + settings.DomainDir);
 }
 
-bool SaveSettings(const AppSettings& settings, const TraceFile& trace, const std::string& fileName) {
+FileResult SaveSettings(const AppSettings& settings, const TraceFile& trace, const std::string& fileName) {
   INIfile ini;
   INIlines& lines = ini.lines();
   lines.Add(kHeader);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "diag/tracefile.h"
+#include "platform/files.h"
 #include "settings/appsettings.h"
 
 // Reads the settings file (section "[PYLORN]", keys COMPORT, DEBUGFILTER10, URL, QUERYVERIFY, in
@@ -12,6 +13,6 @@
 void LoadSettings(AppSettings& settings, TraceFile& trace, const std::string& fileName);
 
 // Rewrites the settings file in full: the header, COMport always, DebugFilter10 while tracing is
-// on, URL when it differs from the default, QUERYVERIFY when set. False when the file could not be
-// written; the old file is then untouched.
-bool SaveSettings(const AppSettings& settings, const TraceFile& trace, const std::string& fileName);
+// on, URL when it differs from the default, QUERYVERIFY when set. On failure the old file is
+// untouched and the result says why.
+FileResult SaveSettings(const AppSettings& settings, const TraceFile& trace, const std::string& fileName);

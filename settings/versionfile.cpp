@@ -46,7 +46,7 @@ void LoadVersions(VersionTable& table, const std::string& fileName) {
   }
 }
 
-bool SaveVersions(const VersionTable& table, const std::string& fileName) {
+FileResult SaveVersions(const VersionTable& table, const std::string& fileName) {
   INIfile ini;
   ini.lines().Add(kHeader);
   for (const VersionRow& row : table.gVersions) {

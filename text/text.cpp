@@ -1,5 +1,7 @@
 #include "text/text.h"
 
+#include "text/hexpad.h"
+
 namespace {
 
 char upperCaseOf(char c) {
@@ -28,6 +30,20 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 
 bool endsWithIgnoringCase(std::string_view text, std::string_view ending) {
   return text.size() >= ending.size() && sameIgnoringCase(text.substr(text.size() - ending.size()), ending);
+}
+
+std::string escapeControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c == '\\')
+      out += "\\\\";
+    else if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+      out += "\\x" + HexPad(c, 2);
+    else
+      out += static_cast<char>(c);
+  }
+  return out;
 }
 
 std::string_view trimSpaces(std::string_view text) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "firmwarefolder/firmwarefolder.h"
+#include "platform/ownfiles.h"
 #include "settings/versionfile.h"
 #include "text/numbers.h"
 #include "text/text.h"
@@ -111,17 +111,74 @@ Catalogue parseCatalogue(std::string_view text) {
   return catalogue;
 }
 
-void refuseOwnDataFiles(Catalogue& catalogue, const std::string& programBaseName) {
-  std::erase_if(catalogue.programFiles,
-                [&](const ProgramFileEntry& entry) { return isOwnDataFile(entry.Name, programBaseName); });
+namespace {
+
+// What writing firmware entry `entry` (its file and its description) would replace; "" when
+// nothing of the program's own.
+std::string replacedByFirmware(const WebFileEntry& entry, const std::string& folder) {
+  const std::string file = entry.Name + "." + entry.Ext;
   // A firmware file named ".txt" would be overwritten by its own description.
+  if (sameIgnoringCase(entry.Ext, "txt")) return "its own description " + file;
+  std::string replaced = ownFileReplacedBy(folder, file, OwnFileUse::Download);
+  if (replaced.empty()) replaced = ownFileReplacedBy(folder, entry.Name + ".txt", OwnFileUse::Download);
+  return replaced;
+}
+
+}  // namespace
+
+void refuseOwnFiles(Catalogue& catalogue, const std::string& folder) {
+  std::erase_if(catalogue.programFiles, [&](const ProgramFileEntry& entry) {
+    const std::string replaced = ownFileReplacedBy(folder, entry.Name, OwnFileUse::ProgramUpdate);
+    if (!replaced.empty()) catalogue.skipped.push_back(entry.Name + " (" + ownFileRefusal(replaced) + ")");
+    return !replaced.empty();
+  });
   std::erase_if(catalogue.webFiles, [&](const WebFileEntry& entry) {
-    return isOwnDataFile(entry.Name + "." + entry.Ext, programBaseName) || sameIgnoringCase(entry.Ext, "txt");
+    const std::string replaced = replacedByFirmware(entry, folder);
+    if (!replaced.empty())
+      catalogue.skipped.push_back(entry.Name + "." + entry.Ext + " (" + ownFileRefusal(replaced) + ")");
+    return !replaced.empty();
   });
 }
 
+std::string catalogueProblem(std::string_view text) {
+  // A text may carry a stray control character in a description; compressed or binary data
+  // holds zero bytes and control bytes everywhere.
+  size_t controls = 0;
+  for (unsigned char c : text) {
+    if (c == 0) return "it is binary data, not a list of updates";
+    if (c < 0x20 && c != '\r' && c != '\n' && c != '\t') ++controls;
+  }
+  if (controls * 20 > text.size()) return "it is binary data, not a list of updates";
+  const std::string start = upperCase(std::string(trimSpaces(text.substr(0, 512))));
+  if (start.rfind("<!DOCTYPE", 0) == 0 || start.rfind("<HTML", 0) == 0 ||
+      start.find("<HTML") != std::string::npos)
+    return "it is a web page, not a list of updates";
+  bool entries = false;
+  std::string_view last;
+  const std::vector<std::string> lines = splitAt(text, "\n");
+  for (std::string_view line : lines) {
+    last = trimSpaces(line);
+    entries = entries || (!last.empty() && (last.front() == '$' || last.front() == '@'));
+  }
+  if (!entries) return "it lists no firmware and no program file";
+  // splitAt leaves the text after the last line end as the last piece. Catalogues need not end
+  // with a line end, but a "$" or "@" line there that lacks fields, or whose last field is
+  // empty, was cut off on its way.
+  if (!last.empty() && (last.front() == '$' || last.front() == '@')) {
+    const std::vector<std::string> fields = splitAt(last, ",");
+    const size_t needed = last.front() == '$' ? 3 : 8;
+    // A program line may leave its size empty (no size given); a firmware line's last field is
+    // its minor version, never empty.
+    const bool emptyEnd = last.front() == '@' && trimSpaces(fields.back()).empty();
+    if (fields.size() < needed || emptyEnd) return "its last line was cut off";
+  }
+  return {};
+}
+
 std::optional<Catalogue> LoadCatalogue(HTTPClass& HTTP, const AppSettings& settings, VersionTable& table,
-                                       const std::string& versionFile) {
+                                       const std::string& versionFile, CatalogueLoad& load) {
+  load = {};
+  FileResult& saved = load.saved;
   if (!HTTP.OpenHTTP(settings.DomainName, 80, settings.DomainUser, settings.DomainPassword)) return {};
   HTTP.setBodyLimit(kCatalogueLimit);
   const std::string text = HTTP.SendRequest(settings.DomainPath + settings.DomainDir, "GET", "", true);
@@ -129,11 +186,16 @@ std::optional<Catalogue> LoadCatalogue(HTTPClass& HTTP, const AppSettings& setti
   HTTP.CloseHTTP();
   // A cut-off catalogue or an error page must never replace the identification data.
   if (!whole) return {};
+  load.refused = catalogueProblem(text);
+  if (!load.refused.empty()) return {};
 
   Catalogue catalogue = parseCatalogue(text);
   if (!catalogue.versions.empty()) {
-    table.gVersions = catalogue.versions;
-    SaveVersions(table, versionFile);
+    VersionTable fresh;
+    fresh.gVersions = catalogue.versions;
+    // The table in memory and its file stay one: both new, or both old.
+    saved = SaveVersions(fresh, versionFile);
+    if (saved) table.gVersions = std::move(fresh.gVersions);
   }
   return catalogue;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "settings/appsettings.h"
 #include "settings/versiontable.h"
 
@@ -42,7 +43,9 @@ struct Catalogue {
   std::vector<ProgramFileEntry> programFiles;
   std::vector<VersionRow> versions;
   // The entry lines that were not used, each followed by why in brackets:
-  // "$Pylorn,1.2.0 (a program line needs a name, a version or date and a size)".
+  // "$Pylorn,1.2.0 (a program line needs a name, a version or date and a size)", and the
+  // entries that would replace the program's own files:
+  // "history.bin (it would replace the program's own history.txt)".
   std::vector<std::string> skipped;
 };
 
@@ -61,16 +64,32 @@ Catalogue parseCatalogue(std::string_view text);
 // The largest catalogue accepted: a few MB, far above any real one.
 constexpr size_t kCatalogueLimit = 4 * 1024 * 1024;
 
+// Why a text that arrived whole is still no catalogue to act on, in words ("" when it is one):
+// binary data, a web page, a text without a single "$" or "@" line, or one whose last "$" or "@"
+// line has no line end and lacks fields, or is an "@" line ending in an empty field (it was cut
+// off, whatever the announced length said).
+std::string catalogueProblem(std::string_view text);
+
+// How a catalogue load ended beyond its lists: why the text was refused (a whole answer that
+// is no catalogue, catalogueProblem()), and whether the version file was written.
+struct CatalogueLoad {
+  std::string refused;
+  FileResult saved;
+};
+
 // Fetches the catalogue from the configured update location through `HTTP` and returns its
 // lists, or nothing when it did not arrive whole (an error status, a broken or too slow
 // transfer, a body over kCatalogueLimit; HTTP.LastFailure() says which, and HTTP has shown its
-// own message when the server could not be reached). When a whole text holds version rows they
-// replace `table` and are saved to `versionFile`; otherwise table and file stay as they were,
-// so a failed download or a page that is no catalogue never loses the identification data.
+// own message when the server could not be reached) or is no catalogue (load.refused says why). When a whole
+// text holds version rows they replace `table` and are saved to `versionFile`; otherwise table and file stay
+// as they were, so a failed download or a page that is no catalogue never loses the identification data.
+// load.saved says whether the version file was written (ok() also when there was nothing to
+// write); when it was not, `table` keeps its old rows too.
 std::optional<Catalogue> LoadCatalogue(HTTPClass& HTTP, const AppSettings& settings, VersionTable& table,
-                                       const std::string& versionFile);
+                                       const std::string& versionFile, CatalogueLoad& load);
 
-// Drops the entries that would overwrite the program's own data in its folder: the settings
-// file and version table (`programBaseName` + ".ini", ".ver"), the trace file, the update
-// scripts, and firmware named ".txt" (its description would overwrite it).
-void refuseOwnDataFiles(Catalogue& catalogue, const std::string& programBaseName);
+// Drops the entries that would replace the program's own files in `folder` (platform/ownfiles.h):
+// a firmware entry whose file or description is one of them, or that is named ".txt" (its
+// description would overwrite it); a program file other than the executables. Each dropped
+// entry is named in catalogue.skipped.
+void refuseOwnFiles(Catalogue& catalogue, const std::string& folder);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <type_traits>
 
 #include "diag/tracefile.h"
@@ -23,6 +24,14 @@ constexpr int64_t kQuietEventsMs = 100;
 const char kConnectionMessage[] =
     "Unable to connect to the Quorvin download site.\r\n"
     "Check your Internet connection and firewall settings.\r\n"
+    "See Help for more details.";
+const char kNoAnswerMessage[] =
+    "The Quorvin download site took the connection but never answered.\r\n"
+    "Try again later.\r\n"
+    "See Help for more details.";
+const char kNotHttpMessage[] =
+    "The Quorvin download site answered with something that is not HTTP.\r\n"
+    "Check your proxy and firewall settings, or try again later.\r\n"
     "See Help for more details.";
 const char kUnauthorisedMessage[] =
     "Unable to connect to the Quorvin download site.\r\n"
@@ -63,8 +72,12 @@ struct HTTPClass::Transfer {
   std::string body;     // bytes handed on so far
   bool tooLarge = false;
   bool tooSlow = false;
-  bool stopped = false;          // the user closed the window that waits for it
-  int64_t eventsMs = 0;          // when pending events were last processed
+  bool stopped = false;  // the user closed the window that waits for it
+  int64_t eventsMs = 0;  // when pending events were last processed
+  bool pastDeadline = false;
+  int64_t startMs = 0;
+  int64_t deadlineMs = 0;        // the deadline that fired
+  std::string location;          // where the last redirect sent the request
   int64_t periodStartMs = 0;     // the stall period under way began then,
   int64_t periodStartBytes = 0;  // with this many bytes moved so far
 };
@@ -189,10 +202,23 @@ size_t HTTPClass::onWrite(char* data, size_t size, size_t count, void* userData)
   return size * count;
 }
 
+// Keeps where a redirect points, for a message about a redirect that was not followed.
+size_t HTTPClass::onHeader(char* data, size_t size, size_t count, void* userData) {
+  auto* transfer = static_cast<Transfer*>(userData);
+  const std::string_view line(data, size * count);
+  constexpr std::string_view kLocation = "location:";
+  if (line.size() > kLocation.size() && sameIgnoringCase(line.substr(0, kLocation.size()), kLocation)) {
+    std::string_view value = line.substr(kLocation.size());
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.remove_suffix(1);
+    transfer->location = std::string(trimSpaces(value));
+  }
+  return size * count;
+}
+
 // libcurl calls this at least once a second while a request runs. A stall period in which
 // fewer than the minimum bytes moved ends the request instead of letting it wait forever; a
 // server that sends a byte now and then does not restart the clock.
-int HTTPClass::onTransferInfo(void* userData, int64_t, int64_t dlnow, int64_t, int64_t ulnow) {
+int HTTPClass::onTransferInfo(void* userData, int64_t dltotal, int64_t dlnow, int64_t, int64_t ulnow) {
   auto* transfer = static_cast<Transfer*>(userData);
   HTTPClass& client = *transfer->client;
   // A server that accepts and then says nothing sends no chunk: the window still repaints, and
@@ -207,6 +233,13 @@ int HTTPClass::onTransferInfo(void* userData, int64_t, int64_t dlnow, int64_t, i
     return 1;
   }
   const HttpTimeouts& timeouts = client.m_timeouts;
+  const int64_t size = std::max(dltotal, dlnow);
+  const int64_t deadline = timeouts.baseMs + size * 1000 / std::max(timeouts.bytesPerSecond, 1);
+  if (now - transfer->startMs > deadline) {
+    transfer->pastDeadline = true;
+    transfer->deadlineMs = deadline;
+    return 1;
+  }
   if (now - transfer->periodStartMs < timeouts.stallMs) return 0;
   const int64_t moved = dlnow + ulnow;
   if (moved - transfer->periodStartBytes < timeouts.minimumBytesPerStall) {
@@ -273,9 +306,11 @@ HTTPClass::Outcome HTTPClass::perform(const std::string& File, std::string Metho
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onTransferInfo);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
 
   transfer.client = this;
-  transfer.periodStartMs = transfer.eventsMs = steadyMilliseconds();
+  transfer.periodStartMs = transfer.eventsMs = transfer.startMs = steadyMilliseconds();
   m_lastProblem = HttpProblem::None;
   m_stopRequested = false;
   m_lastTooLarge = false;
@@ -291,18 +326,62 @@ HTTPClass::Outcome HTTPClass::perform(const std::string& File, std::string Metho
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   // An error page longer than the file it stands for is no file that was too large.
   m_lastTooLarge = transfer.tooLarge && status >= 200 && status < 300;
+  if (std::optional<Outcome> refused = refusedRedirect(result, status, transfer.location)) return *refused;
   // No status line means the server was never heard from: the send failed.
-  if (status == 0) return settle(Outcome::FailedSend, "the server could not be reached");
+  if (status == 0) return noStatus(result, transfer);
   // What arrived before a break-off still counts for a text request and for the last report.
   if (!transfer.pending.empty()) deliverChunk(transfer, transfer.pending.size());
   if (Progress) Progress(static_cast<int32_t>(std::min<size_t>(transfer.body.size(), INT32_MAX)));
   if (transfer.text) m_host.processEvents();
   if (transfer.tooLarge) return settle(Outcome::Incomplete, "the answer was larger than expected");
   if (transfer.tooSlow) return settle(Outcome::Incomplete, "the transfer was too slow");
+  if (transfer.pastDeadline) return settle(Outcome::Incomplete, deadlineText(transfer.deadlineMs));
   if (status < 200 || status >= 300)
     return settle(Outcome::Incomplete, "the server answered " + std::to_string(status));
   if (result != CURLE_OK) return settle(Outcome::Incomplete, "the transfer broke off");
   return settle(Outcome::Complete, "");
+}
+
+// A redirect that was not followed to its end: to another scheme, in a loop, or to a place that
+// could not be reached. Nothing when the request was not redirected that way.
+std::optional<HTTPClass::Outcome> HTTPClass::refusedRedirect(int code, long status,
+                                                             const std::string& location) {
+  CURL* curl = static_cast<CURL*>(m_curl);
+  const auto result = static_cast<CURLcode>(code);
+  if (result == CURLE_TOO_MANY_REDIRECTS)
+    return settle(Outcome::Incomplete, "the server sent it on in a loop");
+  long redirects = 0;
+  curl_easy_getinfo(curl, CURLINFO_REDIRECT_COUNT, &redirects);
+  const bool redirected = (status >= 300 && status < 400) || (redirects > 0 && status == 0);
+  if (!redirected || result == CURLE_OK) return {};
+  const std::string where = location.empty() ? std::string("another place") : location;
+  if (result == CURLE_UNSUPPORTED_PROTOCOL)
+    return settle(Outcome::Incomplete, "the server sent it on to " + where + ", which is refused");
+  return settle(Outcome::Incomplete, "the server sent it on to " + where + ", which could not be reached");
+}
+
+// No status line at all: nobody took the connection, the server took it and never answered, or
+// it answered something that is no HTTP.
+HTTPClass::Outcome HTTPClass::noStatus(int code, const Transfer& transfer) {
+  CURL* curl = static_cast<CURL*>(m_curl);
+  const auto result = static_cast<CURLcode>(code);
+  if (result == CURLE_WEIRD_SERVER_REPLY || result == CURLE_UNSUPPORTED_PROTOCOL) {
+    m_lastProblem = HttpProblem::NotHttp;
+    return settle(Outcome::Incomplete, "the server's answer was no HTTP");
+  }
+  curl_off_t connectedAfter = 0;
+  curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectedAfter);
+  if (connectedAfter > 0) {
+    m_lastProblem = HttpProblem::NoAnswer;
+    return settle(Outcome::Incomplete, transfer.pastDeadline
+                                           ? deadlineText(transfer.deadlineMs)
+                                           : "the server took the connection and never answered");
+  }
+  return settle(Outcome::FailedSend, "the server could not be reached");
+}
+
+std::string HTTPClass::deadlineText(int64_t deadlineMs) {
+  return "the transfer did not end within its " + std::to_string((deadlineMs + 999) / 1000) + " s";
 }
 
 HTTPClass::Outcome HTTPClass::settle(Outcome outcome, std::string failure) {
@@ -317,6 +396,10 @@ std::string HttpProblemMessage(HttpProblem problem) {
       return kConnectionMessage;
     case HttpProblem::Unauthorised:
       return kUnauthorisedMessage;
+    case HttpProblem::NoAnswer:
+      return kNoAnswerMessage;
+    case HttpProblem::NotHttp:
+      return kNotHttpMessage;
     case HttpProblem::None:
       break;
   }

@@ -14,10 +14,14 @@ class TraceFile;
 // How long a request may wait before it counts as a failed send: for the connection to be made,
 // and, once connected, for every stall period to carry at least minimumBytesPerStall bytes (a
 // server that drips a byte now and then is as stalled as a silent one). Tests inject short values.
+// Whatever the rate, a whole transfer must also end within baseMs plus its size (as announced,
+// or as received so far) at bytesPerSecond: a server that drips keeps nobody waiting for days.
 struct HttpTimeouts {
   int connectMs = 30000;
   int stallMs = 60000;
   int minimumBytesPerStall = 100;
+  int baseMs = 60000;
+  int bytesPerSecond = 10 * 1024;
 };
 
 // The program's only network component: a small synchronous HTTP/1.1 client for one server at a
@@ -26,7 +30,9 @@ struct HttpTimeouts {
 // through LastProblem(), and the web updates session tells the user (HttpProblemMessage).
 // Proxies come from the usual environment variables (http_proxy, no_proxy ...).
 // A problem with a request that the user is told about in the program's own words.
-enum class HttpProblem { None, NoConnection, Unauthorised };
+// NoAnswer: the server took the connection and never answered; NotHttp: it answered something
+// that is no HTTP.
+enum class HttpProblem { None, NoConnection, Unauthorised, NoAnswer, NotHttp };
 
 class HTTPClass {
  public:
@@ -101,9 +107,13 @@ class HTTPClass {
   Outcome perform(const std::string& File, std::string Method, bool Reload, Transfer& transfer);
   // Records how the request ended, with the words for LastFailure.
   Outcome settle(Outcome outcome, std::string failure);
+  std::optional<Outcome> refusedRedirect(int code, long status, const std::string& location);
+  Outcome noStatus(int code, const Transfer& transfer);
+  static std::string deadlineText(int64_t deadlineMs);
   void deliverChunk(Transfer& transfer, size_t length);
   int fieldIndex(const std::string& Name) const;
   static size_t onWrite(char* data, size_t size, size_t count, void* userData);
+  static size_t onHeader(char* data, size_t size, size_t count, void* userData);
   static int onTransferInfo(void* userData, int64_t, int64_t dlnow, int64_t, int64_t ulnow);
 
   Host& m_host;

@@ -1,6 +1,7 @@
 #include "webupdate/updatescript.h"
 
 #include "platform/files.h"
+#include "platform/ownfiles.h"
 
 namespace {
 
@@ -91,6 +92,8 @@ std::string WriteUpdateScript(const std::string& folder, const std::string& exec
     if (!file.Update) continue;
     // The names reach a command interpreter: only plain file names may.
     if (!isPlainFileName(file.Name) || file.TempName != "$" + file.Name) return {};
+    // Only the executables of the program's own files may be replaced.
+    if (!ownFileReplacedBy(folder, file.Name, OwnFileUse::ProgramUpdate).empty()) return {};
     any = true;
   }
   if (!any || !isPlainFileName(executableName)) return {};

@@ -26,7 +26,8 @@ std::string updateShellText(const std::string& folder, const std::string& execut
                             const std::vector<ProgramFileEntry>& files, int programPid);
 
 // Writes the script this system runs into `folder` for the files marked Update and returns its
-// full path; empty when nothing is marked, a name is not a plain file name, or the file could
+// full path; empty when nothing is marked, a name is not a plain file name or would replace one
+// of the program's own files other than its executables (platform/ownfiles.h), or the file could
 // not be written. `executableName` is the executable's own file name ("Pylorn", "Pylorn.exe").
 std::string WriteUpdateScript(const std::string& folder, const std::string& executableName,
                               const std::vector<ProgramFileEntry>& files, int programPid);

@@ -24,9 +24,6 @@ std::string_view asText(const std::vector<uint8_t>& data) {
   return {reinterpret_cast<const char*>(data.data()), data.size()};
 }
 
-// "Pylorn" for "Pylorn" and "Pylorn.exe": the name the settings file and version table carry.
-std::string baseName(const std::string& fileName) { return fileName.substr(0, fileName.rfind('.')); }
-
 }  // namespace
 
 WebUpdateSession::WebUpdateSession(WebUpdateContext context, ProgressView& view)
@@ -44,6 +41,18 @@ bool WebUpdateSession::tellHttpProblem() {
   m_context.host.processEvents();  // the window repaints before the message covers it
   m_context.prompter.ask(HttpProblemMessage(problem), PromptIcon::Exclamation);
   return true;
+}
+
+void WebUpdateSession::tellFileProblem(const std::string& path, const std::string& consequence) {
+  m_context.prompter.ask(couldNotSave(path, m_lastWrite) + consequence, PromptIcon::Exclamation);
+}
+
+// Writes `content` to `path` whole or not at all; a failure is told and kept in m_lastWrite.
+bool WebUpdateSession::save(const std::string& path, std::string_view content,
+                            const std::string& consequence) {
+  m_lastWrite = writeFileAtomically(path, content);
+  if (!m_lastWrite) tellFileProblem(path, consequence);
+  return m_lastWrite.ok();
 }
 
 bool WebUpdateSession::openClient() {
@@ -71,12 +80,13 @@ std::vector<uint8_t> WebUpdateSession::fetch(const std::string& file, int32_t ex
   HTTP->setBodyLimit(expectedSize > 0 ? static_cast<size_t>(expectedSize) : limit);
   std::vector<uint8_t> data =
       HTTP->SendRequestBinary(m_context.settings.DomainPath + "/" + file, "GET", "", true);
+  m_lastFailure = HTTP->LastFailure();
   if (tellHttpProblem()) return {};
   const bool wrongSize = expectedSize > 0 && HTTP->LastResponseComplete() &&
                          HTTP->LastBodySize() != static_cast<int64_t>(expectedSize);
   if (HTTP->LastTooLarge() || wrongSize) {
-    m_context.prompter.ask(sizeRefused(file, HTTP->LastBodySize(), expectedSize, limit),
-                           PromptIcon::Exclamation);
+    m_lastFailure = sizeRefused(file, HTTP->LastBodySize(), expectedSize, limit);
+    m_context.prompter.ask(m_lastFailure, PromptIcon::Exclamation);
     data.clear();
   }
   return data;
@@ -85,7 +95,7 @@ std::vector<uint8_t> WebUpdateSession::fetch(const std::string& file, int32_t ex
 bool WebUpdateSession::download(const ProgramFileEntry& file, const std::string& temporary) {
   const WebUpdateEnvironment& env = m_context.environment;
   const std::vector<uint8_t> data = fetch(file.Name, file.Size, kProgramLimit);
-  if (data.empty() || !writeFileAtomically(temporary, asText(data))) return false;
+  if (data.empty() || !save(temporary, asText(data), " The program was not updated.")) return false;
   if (!isProgramExecutable(file.Name, env.ownName)) {
     // The file carries the catalogue's date, so it is not offered again.
     Touch(temporary, file.Stamp);
@@ -111,10 +121,17 @@ bool WebUpdateSession::loadFiles() {
   newClient();
   m_expectedSize = 0;  // the catalogue's size is not known
   m_stopped = false;
+  m_lastWrite = {};
+  const std::string versionFile = versionFileName(folder);
+  CatalogueLoad load;
   std::optional<Catalogue> catalogue =
-      LoadCatalogue(*HTTP, m_context.settings, m_context.versions, versionFileName(folder));
+      LoadCatalogue(*HTTP, m_context.settings, m_context.versions, versionFile, load);
+  m_lastWrite = load.saved;
+  if (!m_lastWrite) tellFileProblem(versionFile, " The old version table is kept.");
   // A request the user stopped needs no message: the window is closing.
-  if (!catalogue && !m_stopped && !tellHttpProblem()) {
+  if (!load.refused.empty()) {
+    m_context.prompter.ask(notACatalogue(load.refused), PromptIcon::Exclamation);
+  } else if (!catalogue && !m_stopped && !tellHttpProblem()) {
     m_context.prompter.ask(catalogueIncomplete(HTTP->LastFailure()), PromptIcon::Exclamation);
   }
   HTTP.reset();
@@ -122,7 +139,7 @@ bool WebUpdateSession::loadFiles() {
   m_programs.clear();
   m_skipped.clear();
   if (catalogue) {
-    refuseOwnDataFiles(*catalogue, baseName(m_context.environment.ownName));
+    refuseOwnFiles(*catalogue, folder);
     m_files = std::move(catalogue->webFiles);
     m_programs = std::move(catalogue->programFiles);
     m_skipped = std::move(catalogue->skipped);
@@ -138,6 +155,7 @@ bool WebUpdateSession::Download(size_t index) {
   const std::string& folder = m_context.environment.folder;
   // A copy: events run while the file arrives, and the list may change under a reference.
   const WebFileEntry entry = m_files[index];
+  m_lastWrite = {};
   newClient();
   bool done = false;
   if (openClient()) {
@@ -145,11 +163,16 @@ bool WebUpdateSession::Download(size_t index) {
     const std::vector<uint8_t> data = fetch(file, entry.Size, kFileLimit);
     // The old file stays as it was unless the new one arrived whole and was written whole.
     const std::string path = folder + "/" + file;
-    if (!data.empty() && writeFileAtomically(path, asText(data))) {
+    const std::string description = folder + "/" + entry.Name + ".txt";
+    const bool hadFile = FileExists(path);
+    if (!data.empty() && save(path, asText(data), "")) {
       Touch(path, entry.Date);
-      const std::string description = folder + "/" + entry.Name + ".txt";
-      if (writeFileAtomically(description, entry.Description)) Touch(description, entry.Date);
-      done = true;
+      // A firmware file without its description is no whole download: a new one goes again.
+      done = save(description, entry.Description, hadFile ? "" : " The download was removed again.");
+      if (done)
+        Touch(description, entry.Date);
+      else if (!hadFile)
+        std::remove(path.c_str());
     }
   }
   HTTP.reset();
@@ -248,6 +271,7 @@ bool WebUpdateSession::InstallProgramUpdates() {
 
   m_view.setProgressText(kInstalling);
   m_context.host.processEvents();
+  m_lastWrite = {};
   const std::string script = WriteUpdateScript(env.folder, env.ownName, m_programs, env.processId);
   if (script.empty()) return false;
   m_context.prompter.ask(kDownloaded, PromptIcon::Information);

@@ -4,8 +4,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/programfolder.h"
 #include "platform/version.h"
@@ -61,6 +63,12 @@ class WebUpdateSession {
            "), so nothing was changed.\r\n"
            "Try again later.";
   }
+  // Told when a whole answer was no catalogue; `why` as catalogueProblem() says it.
+  static std::string notACatalogue(const std::string& why) {
+    return "The update site did not send the list of updates (" + why +
+           "), so nothing was changed.\r\n"
+           "A network that asks you to sign in first sends its own page: sign in, then try again.";
+  }
   // The largest firmware file accepted when the catalogue gives no size.
   static constexpr size_t kFileLimit = 4 * 1024 * 1024;
   // The largest file of the program accepted when the catalogue gives no size: room for an
@@ -97,6 +105,11 @@ class WebUpdateSession {
   const std::vector<std::string>& skippedLines() const { return m_skipped; }
   // Ends the request under way at once, without a message: the user closed the window.
   void stop();
+  // How the last write into the program's folder ended; a failure has been told with the
+  // file and its cause ("Could not save Pylorn.ver: the disk is full. ...").
+  FileResult lastWrite() const { return m_lastWrite; }
+  // Why the last file fetched from the server did not arrive whole, in words; "" when it did.
+  const std::string& lastFailure() const { return m_lastFailure; }
   std::vector<ProgramFileEntry>& programFiles() { return m_programs; }
   const WebUpdateContext& context() const { return m_context; }
 
@@ -145,6 +158,8 @@ class WebUpdateSession {
   bool download(const ProgramFileEntry& file, const std::string& temporary);
   bool provesItself(const std::string& executable, const std::string& stamp) const;
   void markLocal(const std::string& name, const std::string& ext);
+  void tellFileProblem(const std::string& path, const std::string& consequence);
+  bool save(const std::string& path, std::string_view content, const std::string& consequence);
 
   WebUpdateContext m_context;
   ProgressView& m_view;
@@ -154,4 +169,6 @@ class WebUpdateSession {
   std::vector<ProgramFileEntry> m_programs;
   std::vector<std::string> m_skipped;
   bool m_stopped = false;
+  FileResult m_lastWrite;
+  std::string m_lastFailure;
 };

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -147,6 +148,13 @@ bool QtSerialPort::open() {
   if (!m_port.open(QIODevice::ReadWrite)) {
     m_openError = openErrorFor(m_port.error(), m_devicePath);
     m_port.clearError();
+    return false;
+  }
+  // The lock goes with the device, whatever name or path led to it, and binds root too, which
+  // TIOCEXCL does not: a second program never reaches a line in use.
+  if (::flock(static_cast<int>(m_port.handle()), LOCK_EX | LOCK_NB) != 0) {
+    m_port.close();
+    m_openError = SerialOpenError::Busy;
     return false;
   }
   if (m_softwareFlow) requireXonToRestart(static_cast<int>(m_port.handle()));

@@ -35,8 +35,8 @@ TEST(StartOptions, TheProgramPrintsWithoutADisplay) {
     const char* option;
     std::string starts;
   };
-  for (const Row& row : {Row{"--help", "Usage: Pylorn [OPTIONS] [FILE.bin]\n"}, Row{"--version", "Pylorn 1.0"},
-                         Row{"-V", "Pylorn 1.0"}}) {
+  for (const Row& row : {Row{"--help", "Usage: Pylorn [OPTIONS] [FILE.bin]\n"},
+                         Row{"--version", "Pylorn 1.0"}, Row{"-V", "Pylorn 1.0"}}) {
     SCOPED_TRACE(row.option);
     ScratchFolder folder("pylorn-help");
     ChildProcess pylorn;

@@ -1,6 +1,7 @@
 // pylorn-cli against the simulated hand control on a real pseudo-terminal, run as a script runs
 // it: arguments in, text and exit code out.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -308,6 +309,18 @@ TEST_F(CliOnHandControl, RefusedFilesEndBeforeAnySerialTraffic) {
        "Error: Firmware file wrong size!\n"},
       {"signature reversed", write("reversed.bin", reversed), "Error: Firmware file invalid!\n"},
       {"missing", hcsim.path("none.bin"), "Error: Firmware file not found!\n"},
+      {"a folder",
+       [&] {
+         fs::create_directory(hcsim.path("folder.bin"));
+         return hcsim.path("folder.bin");
+       }(),
+       "Error: Firmware file is not a file (a folder, a named pipe or a device)!\n"},
+      {"a named pipe",
+       [&] {
+         ::mkfifo(hcsim.path("pipe.bin").c_str(), 0600);
+         return hcsim.path("pipe.bin");
+       }(),
+       "Error: Firmware file is not a file (a folder, a named pipe or a device)!\n"},
       {"release not in the version table", image,
        "Warning: Firmware file is not supported with this version of the program.\n\n"
        "You may want to run \"pylorn-cli catalogue\" and download a more current version.\n\n"
@@ -348,6 +361,27 @@ TEST_F(CliOnHandControl, RunThatIsNeverAcknowledgedIsRetriedThenGivenUp) {
   EXPECT_EQ(run.output().find("Programming Complete"), std::string::npos);
   hcsim.stop();
   EXPECT_EQ(countStarting(commandsSent(), "@@2"), 2u) << "the run, then one retry";
+  // The history names what failed: nobody stopped anything.
+  const CliRun history(inFolder({"history"}));
+  EXPECT_NE(
+      history.output().find("| Gave up after 2 attempts: An Error occurred Programming Data at Block: 0 |"),
+      std::string::npos)
+      << history.output();
+  EXPECT_EQ(history.output().find("Stopped by the user"), std::string::npos);
+}
+
+// The history is printed with its control bytes escaped: a catalogue cannot drive the terminal.
+TEST_F(CliOnHandControl, HistoryShowsControlBytesEscaped) {
+  std::ofstream(hcsim.path("history.txt"), std::ios::binary)
+      << "2026-12-13 12:00:00 | COM1 | GT 4.06 CSUM 1234 | program \x1b]0;owned\x07x.bin | Programming "
+         "Complete | 7 min 0 s\n"
+      << "2026-12-13 12:10:00 | COM1 | half a li";
+  const CliRun history(inFolder({"history"}));
+  EXPECT_EQ(history.exitCode, 0);
+  EXPECT_EQ(history.output(),
+            "2026-12-13 12:00:00 | COM1 | GT 4.06 CSUM 1234 | program \\x1B]0;owned\\x07x.bin | Programming "
+            "Complete | 7 min 0 s\n")
+      << "and a line cut off by a crash is gone";
 }
 
 // A port another program holds (a terminal program, a getty) is named, not written to.
@@ -378,6 +412,34 @@ TEST_F(CliOnHandControl, ProbeLeavesAHeldPortAlone) {
   holder.stop();
   hcsim.stop();
   EXPECT_EQ(commandsSent(), std::vector<std::string>{"@@100XXXXXX"}) << "only the first probe pinged";
+}
+
+// Where `read` puts the image is checked before the long read starts: nothing is sent.
+TEST_F(CliOnHandControl, AReadWhoseFileCannotBeWrittenEndsBeforeReading) {
+  ASSERT_TRUE(hcsim.start());
+  struct Row {
+    const char* name;
+    std::string file;
+    int exitCode;
+    std::string message;
+  };
+  fs::create_directory(hcsim.path("folder.bin"));
+  const std::vector<Row> rows = {
+      {"no such folder", hcsim.path("missing/backup.bin"), 5,
+       "pylorn-cli: Could not save backup.bin: the folder does not exist.\n"},
+      {"a folder", hcsim.path("folder.bin"), 5, "pylorn-cli: Could not save folder.bin: it is a folder.\n"},
+      {"the program's own file", hcsim.path("history.txt"), 2,
+       "pylorn-cli: " + hcsim.path("history.txt") +
+           " refused: it would replace the program's own history.txt.\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const CliRun run(inFolder({"read", row.file, "--port", "COM1"}));
+    EXPECT_EQ(run.exitCode, row.exitCode);
+    EXPECT_EQ(run.errors(), row.message);
+  }
+  hcsim.stop();
+  EXPECT_TRUE(commandsSent().empty());
 }
 
 }  // namespace

@@ -104,4 +104,52 @@ TEST_F(CliInterrupt, CtrlCDuringVerificationStopsIt) {
   EXPECT_EQ(cli.output().find("Contents are Identical"), std::string::npos);
 }
 
+// SIGTERM and SIGHUP are taken like the documented cancel, and the history says a signal
+// stopped it and what is to be done.
+TEST_F(CliInterrupt, SigtermDuringProgrammingStopsAtTheNextRunAndSaysSo) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    ASSERT_TRUE(hcsim.start({"--erase-ms", "50", "--block-program-us", "20000"}));
+    CliProcess cli(inFolder({"program", image, "--port", "COM1"}));
+    ASSERT_TRUE(cli.waitForOutput("Programming Hand Control : 0%"));
+    cli.signal(signal);
+    EXPECT_EQ(cli.wait(), 1);
+    const std::string name = signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+    EXPECT_NE(cli.errors().find(name + ": programming stops before its next run of blocks."),
+              std::string::npos)
+        << cli.errors();
+    hcsim.stop();
+    EXPECT_FALSE(fs::exists(hcsim.path("journal.txt"))) << "the operation ended with its history line";
+  }
+  const CliRun history(inFolder({"history"}));
+  EXPECT_NE(history.output().find("| Stopped by a signal during the runs: program it again |"),
+            std::string::npos)
+      << history.output();
+  EXPECT_EQ(history.output().find("Stopped by the user"), std::string::npos);
+}
+
+// A program killed outright leaves its journal; the next start says the hand control was left
+// half programmed and records it.
+TEST_F(CliInterrupt, AProgramKilledOutrightIsNamedAtTheNextStart) {
+  ASSERT_TRUE(hcsim.start({"--erase-ms", "50", "--block-program-us", "20000"}));
+  CliProcess cli(inFolder({"program", image, "--port", "COM1"}));
+  ASSERT_TRUE(cli.waitForOutput("Programming Hand Control : 0%"));
+  cli.signal(SIGKILL);
+  EXPECT_EQ(cli.wait(), 128 + SIGKILL);
+  hcsim.stop();
+  ASSERT_TRUE(fs::exists(hcsim.path("journal.txt")));
+
+  const CliRun next(inFolder({"history"}));
+  EXPECT_NE(next.errors().find("The last operation on " + hcsim.path("ports/COM1")), std::string::npos)
+      << next.errors();
+  EXPECT_NE(next.errors().find("did not finish: program "), std::string::npos) << next.errors();
+  EXPECT_NE(next.errors().find("The hand control's firmware is incomplete"), std::string::npos);
+  EXPECT_NE(next.output().find("| Did not finish: the program ended during it; program it again |"),
+            std::string::npos)
+      << next.output();
+  EXPECT_FALSE(fs::exists(hcsim.path("journal.txt")));
+  const CliRun after(inFolder({"history"}));
+  EXPECT_EQ(after.errors(), "") << "told once";
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "cliprocess.h"
 #include "jsonfields.h"
+#include "support/filesizelimit.h"
 #include "support/localserver.h"
 #include "support/scratchfolder.h"
 
@@ -172,7 +173,7 @@ TEST_F(CliWeb, ACatalogueThatDidNotArriveWholeEndsWithExit4AndKeepsTheVersionTab
   const Row rows_[] = {{"/files/cut.txt", "the transfer broke off"},
                        {"/files/gone.txt", "the server answered 404"},
                        {"/files/fault.txt", "the server answered 500"},
-                       {"/loop", "the server answered 302"}};
+                       {"/loop", "the server sent it on in a loop"}};
   for (const Row& row : rows_) {
     SCOPED_TRACE(row.url);
     writeFile(program.path("Pylorn.ini"),
@@ -206,6 +207,97 @@ TEST_F(CliWeb, ADownloadOfAnotherSizeThanTheCatalogueSaysEndsWithExit4) {
             std::string::npos)
       << failed.errors();
   EXPECT_FALSE(std::filesystem::exists(program.path("GT-406.bin")));
+}
+
+// A hostile catalogue names the program's own files: none is replaced, whatever the executable
+// is called, and each refused entry is named.
+TEST_F(CliWeb, ACatalogueNamingTheProgramsOwnFilesReplacesNone) {
+  writeFile(server.path("list.txt"),
+            "@history.bin,2024-03-01,5,A,GT,1234,4,06\r\n\x1b[31mrewritten history\r\n"
+            "@Pylorn.ini,2024-03-01,5,A,GT,1235,4,07\r\n"
+            "@Pylorn.ver,2024-03-01,5,A,GT,1236,4,08\r\n"
+            "$ports,2099-01-01,10\r\n$history.txt,2099-01-01,10\r\n");
+  writeFile(server.path("history.bin"), "12345");
+  writeFile(server.path("Pylorn.ini"), "[PYLORN]\r\n   URL = evil.example/list.txt\r\n");
+  writeFile(program.path("history.txt"), "2026-12-13 12:00:00 | COM1 | a line\n");
+  const std::string settings = readFile(program.path("Pylorn.ini"));
+  for (const char* name : {"history", "Pylorn"}) {
+    SCOPED_TRACE(name);
+    const CliRun refused = run({"download", name});
+    EXPECT_EQ(refused.exitCode, 2);
+    const std::string said = refused.output();
+    EXPECT_NE(said.find("Skipped in the list of updates: history.bin (it would replace the program's own "
+                        "history.txt)"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("Skipped in the list of updates: Pylorn.ini (it would replace the program's own "
+                        "Pylorn.ini)"),
+              std::string::npos);
+    EXPECT_NE(said.find("Skipped in the list of updates: ports (it would replace the program's own ports "
+                        "folder)"),
+              std::string::npos);
+  }
+  EXPECT_EQ(readFile(program.path("history.txt")), "2026-12-13 12:00:00 | COM1 | a line\n");
+  EXPECT_EQ(readFile(program.path("Pylorn.ini")), settings);
+}
+
+// A full disk: the version table is kept and said to be, with its own exit code.
+TEST_F(CliWeb, AFullDiskKeepsTheVersionTableAndEndsWithExit5) {
+  std::string rows;
+  for (int i = 0; i < 100; ++i) rows += "@F" + std::to_string(i) + ".bin,2020-01-01,3000,I,GT,1A2B,4,06\r\n";
+  writeFile(server.path("list.txt"), rows);
+  const std::string before = readFile(program.path("Pylorn.ver"));
+  int exitCode = 0;
+  std::string errors;
+  {
+    FileSizeLimit full(1024);
+    const CliRun failed = run({"catalogue"});
+    exitCode = failed.exitCode;
+    errors = failed.errors();
+  }
+  EXPECT_EQ(exitCode, 5);
+  EXPECT_EQ(errors,
+            "Could not save Pylorn.ver: the file is larger than this system allows. The old version table "
+            "is kept.\n");
+  EXPECT_EQ(readFile(program.path("Pylorn.ver")), before);
+}
+
+TEST_F(CliWeb, ADownloadOnAFullDiskNamesTheCauseAndEndsWithExit5) {
+  writeFile(server.path("GT-406.bin"), std::string(3000, 'G'));
+  int exitCode = 0;
+  std::string errors;
+  {
+    FileSizeLimit full(2048);
+    const CliRun failed = run({"download", "GT-406"});
+    exitCode = failed.exitCode;
+    errors = failed.errors();
+  }
+  EXPECT_EQ(exitCode, 5);
+  EXPECT_NE(errors.find("Could not save GT-406.bin: the file is larger than this system allows."),
+            std::string::npos)
+      << errors;
+  EXPECT_FALSE(std::filesystem::exists(program.path("GT-406.bin")));
+}
+
+// A whole answer that is no catalogue (a captive portal's page, compressed bytes) is refused
+// with a word and exit 4; the version table stays.
+TEST_F(CliWeb, AnAnswerThatIsNoCatalogueIsRefusedWithExit4) {
+  const struct {
+    const char* url;
+    const char* reason;
+  } rows[] = {{"/captive", "it is a web page, not a list of updates"},
+              {"/gzip", "it is binary data, not a list of updates"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.url);
+    writeFile(program.path("Pylorn.ini"),
+              "[PYLORN]\r\n   URL            = " + http.address() + row.url + "\r\n");
+    const CliRun refused = run({"catalogue"});
+    EXPECT_EQ(refused.exitCode, 4);
+    EXPECT_NE(refused.errors().find(std::string("did not send the list of updates (") + row.reason + ")"),
+              std::string::npos)
+        << refused.errors();
+    EXPECT_EQ(readFile(program.path("Pylorn.ver")), "[VERSIONS]\r\n   Version      = A,OLD,9999,0,01\r\n");
+  }
 }
 
 }  // namespace

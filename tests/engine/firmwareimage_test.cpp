@@ -59,9 +59,9 @@ TEST_F(FirmwareFiles, LoadResultCodes) {
   };
   const Case cases[] = {
       {"missing file", (m_folder / "none.bin").string(), kFirmwareNotFound},
-      {"a folder is no file", m_folder.string(), kFirmwareNotFound},
-      {"a named pipe is no file (and must not block)", pipe("pipe.bin"), kFirmwareNotFound},
-      {"a device is no file", "/dev/zero", kFirmwareNotFound},
+      {"a folder is no file", m_folder.string(), kFirmwareNotAFile},
+      {"a named pipe is no file (and must not block)", pipe("pipe.bin"), kFirmwareNotAFile},
+      {"a device is no file", "/dev/zero", kFirmwareNotAFile},
       {"one byte short", file("short.bin", kSize - 1, {{0xFFE0, 0x55}, {0xFFE1, 0xAA}}), kFirmwareWrongSize},
       {"one byte long", file("long.bin", kSize + 1, {{0xFFE0, 0x55}, {0xFFE1, 0xAA}}), kFirmwareWrongSize},
       {"empty", file("empty.bin", 0, {}), kFirmwareWrongSize},

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/filesizelimit.h"
 #include "support/scratchfolder.h"
 
 namespace {
@@ -97,6 +99,67 @@ TEST_F(FilesTest, SkipsTemporaryNamesInUse) {
   EXPECT_TRUE(writeFileAtomically(file, std::string("new")));
   EXPECT_EQ(read(file), "new");
   EXPECT_EQ(entries().size(), 3u);
+}
+
+// A full disk: the old file stays whole, no temporary file is left, and the cause is named.
+TEST_F(FilesTest, AFullDiskKeepsTheOldFileAndNamesTheCause) {
+  const std::string file = path("Pylorn.ver");
+  ASSERT_TRUE(writeFileAtomically(file, std::string("old table")));
+  FileResult result;
+  {
+    FileSizeLimit full(64);
+    result = writeFileAtomically(file, std::string(1000, 'x'));
+  }
+  EXPECT_FALSE(result);
+  EXPECT_EQ(result.error, EFBIG);
+  EXPECT_EQ(read(file), "old table");
+  EXPECT_EQ(entries(), std::vector<std::string>{"Pylorn.ver"}) << "the temporary file is removed again";
+  EXPECT_EQ(couldNotSave(file, {ENOSPC}), "Could not save Pylorn.ver: the disk is full.");
+}
+
+TEST_F(FilesTest, EachCauseHasItsWords) {
+  const struct {
+    int error;
+    const char* words;
+  } rows[] = {{ENOSPC, "the disk is full"},
+              {EDQUOT, "the disk quota is used up"},
+              {EFBIG, "the file is larger than this system allows"},
+              {EROFS, "the folder is on a read-only disk"},
+              {EACCES, "permission denied"},
+              {ENOENT, "the folder does not exist"}};
+  for (const auto& row : rows) EXPECT_EQ(fileProblemCause(row.error), row.words) << row.error;
+}
+
+// A line that does not fit is cut off again: the next line never glues onto half a record.
+TEST_F(FilesTest, AppendedLinesAreWholeOrAbsent) {
+  const std::string file = path("history.txt");
+  ASSERT_TRUE(appendLine(file, "2026-12-13 first"));
+  FileResult cut;
+  {
+    FileSizeLimit full(30);
+    cut = appendLine(file, "2026-12-13 second, too long to fit");
+  }
+  EXPECT_EQ(cut.error, EFBIG);
+  ASSERT_TRUE(appendLine(file, "2026-12-13 third"));
+  EXPECT_EQ(read(file), "2026-12-13 first\n2026-12-13 third\n");
+}
+
+TEST_F(FilesTest, AnUnfinishedLastLineIsCutOffAtTheNextStart) {
+  const std::string file = path("history.txt");
+  std::ofstream(file, std::ios::binary) << "whole line\n2026-12-";
+  EXPECT_TRUE(cutUnfinishedLine(file));
+  EXPECT_EQ(read(file), "whole line\n");
+  EXPECT_TRUE(cutUnfinishedLine(file));
+  EXPECT_EQ(read(file), "whole line\n") << "a whole file stays as it is";
+  EXPECT_TRUE(cutUnfinishedLine(path("missing.txt")));
+}
+
+TEST_F(FilesTest, AFolderIsCheckedBeforeAnythingIsWrittenThere) {
+  EXPECT_TRUE(checkWritableFolder(m_folder));
+  EXPECT_EQ(checkWritableFolder(path("missing")).error, ENOENT);
+  std::ofstream(path("plain")) << "x";
+  EXPECT_EQ(checkWritableFolder(path("plain")).error, ENOTDIR);
+  EXPECT_TRUE(entries() == std::vector<std::string>{"plain"}) << "the probe is removed again";
 }
 
 }  // namespace

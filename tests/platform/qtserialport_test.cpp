@@ -174,4 +174,18 @@ TEST(HangUp, AReadOfNothingAfterAHangUpIsTheLostLineAndSilenceIsNot) {
   }
 }
 
+// The lock is the device's: another name for the same device is refused too, even for root.
+TEST_F(RealTerminal, ASecondProgramCannotReachTheDeviceByAnotherPath) {
+  ASSERT_TRUE(hcsim.start());
+  QtSerialPort first;
+  QtSerialPort second;
+  first.setPortName(hcsim.port());
+  second.setPortName(fs::canonical(hcsim.port()).string());
+  ASSERT_TRUE(first.open());
+  EXPECT_FALSE(second.open());
+  EXPECT_EQ(second.lastOpenError(), SerialOpenError::Busy);
+  first.close();
+  EXPECT_TRUE(second.open());
+}
+
 }  // namespace

@@ -19,6 +19,10 @@ Usage: testserver.py ROOT. Prints the port on the first line of stdout, then ser
   /loop              302 to itself
   /endless           a chunked body that never ends (until the client goes, or 64 MB)
   /drip/<n>          announces n bytes and sends one every 0.1 s
+  /redirect/<url>    302 to <url> (another scheme, a closed port ...)
+  /garbage           a first line that is no HTTP status line, then the connection closed
+  /captive           a 200 HTML page, as a captive portal sends for any address
+  /gzip              a 200 body of gzip-compressed bytes
   http://host/path   (a request sent to us as a proxy) "Proxied " and the full URL
 """
 
@@ -157,6 +161,18 @@ class Handler(BaseHTTPRequestHandler):
             self.reply(302, b"", extra=[("Location", "/loop")])
         elif path == "/endless":
             self.endless()
+        elif path.startswith("/redirect/"):
+            self.reply(302, b"", extra=[("Location", urllib.parse.unquote(path[len("/redirect/"):]))])
+        elif path == "/garbage":
+            self.wfile.write(b"HELLO THERE, THIS IS NO HTTP\r\n\r\n")
+            self.wfile.flush()
+            self.close_connection = True
+        elif path == "/captive":
+            self.reply(200, b"<!DOCTYPE html>\n<html><head><title>Sign in</title></head>"
+                       b"<body>Sign in to the hotel network</body></html>\n", "text/html")
+        elif path == "/gzip":
+            self.reply(200, b"\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xcbH\xcd\xc9\xc9\x07\x00\x86\xa6\x106\x05\x00\x00\x00",
+                       "application/gzip")
         elif path.startswith("/drip/"):
             self.drip(int(path[len("/drip/"):]))
         else:

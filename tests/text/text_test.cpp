@@ -33,3 +33,9 @@ TEST(CaseBlindComparison, EndingsOfFileNames) {
 }
 
 }  // namespace
+
+TEST(EscapeControls, ControlBytesBecomeVisible) {
+  EXPECT_EQ(escapeControls("plain text: 4.06 | GT"), "plain text: 4.06 | GT");
+  EXPECT_EQ(escapeControls("\x1b[31mred\r\n"), "\\x1B[31mred\\x0D\\x0A");
+  EXPECT_EQ(escapeControls(std::string("a\0b\x7f\x9b\xe9\\", 7)), "a\\x00b\\x7F\\x9B\xe9\\\\");
+}

@@ -1,7 +1,9 @@
 #include "webupdate/catalogue.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -199,17 +201,36 @@ TEST(ParseCatalogue, SkippedLinesAreKeptWithTheirReason) {
   EXPECT_TRUE(parseCatalogue("$Pylorn,1.2.0,\r\n").skipped.empty()) << "an empty size is a size not given";
 }
 
-TEST(RefuseOwnDataFiles, NothingOfTheCatalogueMayOverwriteTheProgramsOwnFiles) {
+// Every own file of the program is refused, whatever the running executable is called and in
+// any letter case; the executables only through a program update; each refusal is named.
+TEST(RefuseOwnFiles, NothingOfTheCatalogueMayReplaceTheProgramsOwnFiles) {
+  ScratchFolder folder;
+  std::filesystem::create_directory(folder.path("notes"));
   Catalogue catalogue = parseCatalogue(
       "$pylorn.INI,2020-01-01,10\r\n$Pylorn.ver,2020-01-01,10\r\n$debugexe.txt,2020-01-01,10\r\n"
       "$WebUpdate.sh,2020-01-01,10\r\n$webupdate.bat,2020-01-01,10\r\n$Pylorn,1.1.0,10\r\n"
+      "$history.txt,2099-01-01,10\r\n$ports.txt,2099-01-01,10\r\n$ports,2099-01-01,10\r\n"
+      "$HELP,2099-01-01,10\r\n$pylorn-cli,1.1.0,10\r\n$notes,2099-01-01,10\r\n"
       "@Pylorn.ini,2020-01-01,10,A,T,1111,1,1\r\n@Notes.TXT,2020-01-01,10,A,T,2222,1,1\r\n"
-      "@WebUpdate.bat,2020-01-01,10,A,T,3333,1,1\r\n@GT.bin,2020-01-01,10,A,T,4444,1,1\r\n");
-  refuseOwnDataFiles(catalogue, "Pylorn");
-  ASSERT_EQ(catalogue.programFiles.size(), 1u);
-  EXPECT_EQ(catalogue.programFiles[0].Name, "Pylorn");
-  ASSERT_EQ(catalogue.webFiles.size(), 1u);
+      "@WebUpdate.bat,2020-01-01,10,A,T,3333,1,1\r\n@GT.bin,2020-01-01,10,A,T,4444,1,1\r\n"
+      "@history.bin,2020-01-01,10,A,T,5555,1,1\r\n@Ports.bin,2020-01-01,10,A,T,6666,1,1\r\n"
+      "@DebugExe.bin,2020-01-01,10,A,T,7777,1,1\r\n@Backup-1A2B-2026-12-13.bin,2020-01-01,10,A,T,8888,1,1\r\n"
+      "@pylorn-cli.bin,2020-01-01,10,A,T,9999,1,1\r\n@journal.bin,2020-01-01,10,A,T,AAAA,1,1\r\n");
+  refuseOwnFiles(catalogue, folder.folder().string());
+  std::vector<std::string> programs;
+  for (const ProgramFileEntry& entry : catalogue.programFiles) programs.push_back(entry.Name);
+  EXPECT_EQ(programs, (std::vector<std::string>{"Pylorn", "pylorn-cli"}));
+  ASSERT_EQ(catalogue.webFiles.size(), 2u);
   EXPECT_EQ(catalogue.webFiles[0].Name, "GT");
+  EXPECT_EQ(catalogue.webFiles[1].Name, "pylorn-cli") << "its files are pylorn-cli.bin and pylorn-cli.txt";
+  EXPECT_EQ(catalogue.skipped.size(), 18u);
+  EXPECT_THAT(catalogue.skipped,
+              ::testing::Contains("history.bin (it would replace the program's own history.txt)"));
+  EXPECT_THAT(catalogue.skipped,
+              ::testing::Contains("ports (it would replace the program's own ports folder)"));
+  EXPECT_THAT(catalogue.skipped, ::testing::Contains("notes (it would replace the folder notes)"));
+  EXPECT_THAT(catalogue.skipped,
+              ::testing::Contains("ports.txt (it would replace the program's own ports.txt)"));
 }
 
 TEST(ParseCatalogue, LineFeedLineEndsReadLikeCarriageReturnLineFeed) {
@@ -253,11 +274,12 @@ class LoadCatalogueTest : public ::testing::Test {
   VersionTable table;
   const std::string versionFile = programFolder.path("Pylorn.ver");
   std::string earlierFile;
+  CatalogueLoad load;
 };
 
 TEST_F(LoadCatalogueTest, FillsBothListsAndSavesTheReleases) {
   writeFile(root.path("list.txt"), kCatalogue);
-  const std::optional<Catalogue> loaded = LoadCatalogue(http, settings, table, versionFile);
+  const std::optional<Catalogue> loaded = LoadCatalogue(http, settings, table, versionFile, load);
   ASSERT_TRUE(loaded);
   const Catalogue& catalogue = *loaded;
 
@@ -278,15 +300,36 @@ TEST_F(LoadCatalogueTest, FillsBothListsAndSavesTheReleases) {
   EXPECT_EQ(rowTexts(reloaded.gVersions), rowTexts(table.gVersions));
 }
 
+// A whole answer that is no catalogue is refused with its reason, and changes nothing.
 TEST_F(LoadCatalogueTest, PageThatIsNoCatalogueKeepsTheReleases) {
-  writeFile(root.path("page.txt"), "<html><body>Welcome</body></html>\r\n");
+  const struct {
+    const char* name;
+    std::string body;
+    const char* refused;
+  } rows[] = {
+      {"a web page", "<html><body>Welcome</body></html>\r\n", "it is a web page, not a list of updates"},
+      {"a captive portal's page", "\r\n<!DOCTYPE html>\n<html><body>@Sign in</body></html>",
+       "it is a web page, not a list of updates"},
+      {"compressed", std::string("\x1f\x8b\x08\x00\x00\x00@x", 8),
+       "it is binary data, not a list of updates"},
+      {"no entry line", "Nothing to see here\r\n", "it lists no firmware and no program file"},
+      {"cut in its last line", "@A.bin,2020-01-01,1,A,GT,1A2B,4,06\r\n@B.bin,2020-01-01,1,A,GT,3C",
+       "its last line was cut off"},
+      {"cut after a comma", "$Pylorn,1.0.0,10\r\n@B.bin,2020-01-01,1,A,GT,3C4D,4,",
+       "its last line was cut off"},
+  };
   settings.DomainDir = "/page.txt";
-  const std::optional<Catalogue> catalogue = LoadCatalogue(http, settings, table, versionFile);
-  ASSERT_TRUE(catalogue);
-  EXPECT_TRUE(catalogue->webFiles.empty());
-  EXPECT_TRUE(catalogue->programFiles.empty());
-  EXPECT_TRUE(prompter.prompts().empty());
-  expectTableAndFileUntouched();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    writeFile(root.path("page.txt"), row.body);
+    EXPECT_FALSE(LoadCatalogue(http, settings, table, versionFile, load));
+    EXPECT_EQ(load.refused, row.refused);
+    EXPECT_TRUE(prompter.prompts().empty()) << "the caller says it";
+    expectTableAndFileUntouched();
+  }
+  writeFile(root.path("page.txt"), "@A.bin,2020-01-01,1,A,GT,1A2B,4,06");
+  EXPECT_TRUE(LoadCatalogue(http, settings, table, versionFile, load))
+      << "a whole last line needs no line end";
 }
 
 // A catalogue that did not arrive whole changes nothing, however much of it looks usable.
@@ -300,13 +343,13 @@ TEST_F(LoadCatalogueTest, ACatalogueThatDidNotArriveWholeChangesNothing) {
   for (const char* dir : {"/cut.txt", "/gone.txt", "/fault.txt"}) {
     SCOPED_TRACE(dir);
     settings.DomainDir = dir;
-    EXPECT_FALSE(LoadCatalogue(http, settings, table, versionFile));
+    EXPECT_FALSE(LoadCatalogue(http, settings, table, versionFile, load));
     EXPECT_FALSE(http.LastFailure().empty());
     expectTableAndFileUntouched();
   }
   settings.DomainPath = "";
   settings.DomainDir = "/loop";
-  EXPECT_FALSE(LoadCatalogue(http, settings, table, versionFile));
+  EXPECT_FALSE(LoadCatalogue(http, settings, table, versionFile, load));
   expectTableAndFileUntouched();
   EXPECT_TRUE(prompter.prompts().empty()) << "the caller says it";
 }
@@ -314,8 +357,8 @@ TEST_F(LoadCatalogueTest, ACatalogueThatDidNotArriveWholeChangesNothing) {
 TEST_F(LoadCatalogueTest, ServerThatDoesNotAnswerChangesNothing) {
   SilentServer silent;
   settings.DomainName = silent.address();
-  EXPECT_FALSE(LoadCatalogue(http, settings, table, versionFile));
-  EXPECT_EQ(http.LastProblem(), HttpProblem::NoConnection) << "for the session to tell the user";
+  EXPECT_FALSE(LoadCatalogue(http, settings, table, versionFile, load));
+  EXPECT_EQ(http.LastProblem(), HttpProblem::NoAnswer) << "for the session to tell the user";
   expectTableAndFileUntouched();
 }
 

@@ -222,7 +222,9 @@ TEST_F(HttpClientTest, OnlyAWholeBodyIsComplete) {
       {"whole", "/text/3000", ""},
       {"error page", "/missing", "the server answered 404"},
       {"broken off before its announced length", "/broken", "the transfer broke off"},
-      {"redirected in a loop", "/loop", "the server answered 302"},
+      {"redirected in a loop", "/loop", "the server sent it on in a loop"},
+      {"redirected to another scheme", "/redirect/ftp%3A%2F%2F127.0.0.1%2Flist.txt",
+       "the server sent it on to ftp://127.0.0.1/list.txt, which is refused"},
       {"endless", "/endless", "the answer was larger than expected"},
       {"dripping below the minimum rate", "/drip/60", "the transfer was too slow"},
   };
@@ -246,13 +248,41 @@ TEST_F(HttpClientTest, AnEndlessBodyIsRefusedAtTheLimit) {
   EXPECT_LE(progress.back(), 100000);
 }
 
-TEST_F(HttpClientTest, SilentServerEndsAsFailedSendAfterTheStallTimeOut) {
+// A server that took the connection and never answered is named as such, not as a network
+// that cannot be reached.
+TEST_F(HttpClientTest, SilentServerIsNamedAfterTheStallTimeOut) {
   SilentServer silent;
   EXPECT_EQ(get("/list.txt", silent.address()), "");
-  EXPECT_EQ(http.LastProblem(), HttpProblem::NoConnection);
+  EXPECT_EQ(http.LastProblem(), HttpProblem::NoAnswer);
+  EXPECT_EQ(http.LastFailure(), "the server took the connection and never answered");
   EXPECT_TRUE(getBinary("/file.bin", silent.address()).empty());
-  EXPECT_EQ(http.LastProblem(), HttpProblem::NoConnection);
+  EXPECT_EQ(http.LastProblem(), HttpProblem::NoAnswer);
   EXPECT_TRUE(progress.empty());
+}
+
+// Redirects that end nowhere, and an answer that is no HTTP, say what happened.
+TEST_F(HttpClientTest, RefusedRedirectsAndGarbageAreNamed) {
+  ClosedPort closed;
+  get("/redirect/http%3A%2F%2F" + closed.address() + "%2Flist.txt");
+  EXPECT_EQ(http.LastFailure(),
+            "the server sent it on to http://" + closed.address() + "/list.txt, which could not be reached");
+  EXPECT_EQ(http.LastProblem(), HttpProblem::None) << "the server was reached; the failure says the rest";
+  get("/garbage");
+  EXPECT_EQ(http.LastProblem(), HttpProblem::NotHttp);
+  EXPECT_EQ(http.LastFailure(), "the server's answer was no HTTP");
+}
+
+// A transfer that keeps the minimum rate still ends at its deadline: the base time plus its size
+// at the rate every transfer must reach.
+TEST_F(HttpClientTest, ATransferPastItsDeadlineIsNamed) {
+  HttpTimeouts timeouts = kTestTimeouts;
+  timeouts.minimumBytesPerStall = 1;
+  timeouts.baseMs = 300;
+  timeouts.bytesPerSecond = 100000;
+  HTTPClass slow(host, trace, timeouts);
+  ASSERT_TRUE(slow.OpenHTTP(s_server->address(), 80));
+  EXPECT_TRUE(slow.SendRequestBinary("/drip/100", "GET", "", true).empty());
+  EXPECT_EQ(slow.LastFailure(), "the transfer did not end within its 1 s");
 }
 
 TEST_F(HttpClientTest, MissingServerShowsTheConnectionMessage) {
@@ -268,6 +298,9 @@ TEST(HttpProblemMessage, AreTheProgramsOwnWords) {
   EXPECT_EQ(HttpProblemMessage(HttpProblem::NoConnection), kConnectionMessage);
   EXPECT_EQ(HttpProblemMessage(HttpProblem::Unauthorised), kUnauthorisedMessage);
   EXPECT_EQ(HttpProblemMessage(HttpProblem::None), "");
+  EXPECT_NE(HttpProblemMessage(HttpProblem::NoAnswer).find("took the connection but never answered"),
+            std::string::npos);
+  EXPECT_NE(HttpProblemMessage(HttpProblem::NotHttp).find("not HTTP"), std::string::npos);
 }
 
 TEST_F(HttpClientTest, RequestWithoutOpenIsEmptyWithoutMessage) {

@@ -89,6 +89,14 @@ TEST(UpdateScript, NamesThatAreNoPlainFileNamesNeverReachTheScript) {
     const std::vector<ProgramFileEntry> files = {{name, "$" + name, 1, "2020-01-01", true}};
     EXPECT_EQ(WriteUpdateScript(folder.folder().string(), "Pylorn", files, 1), "") << name;
   }
+  // The program's own data files and folders are never moved over, however the catalogue names them.
+  std::filesystem::create_directory(folder.path("ports"));
+  for (const std::string& name : {std::string("history.txt"), std::string("Ports.txt"), std::string("ports"),
+                                  std::string("Pylorn.ini")}) {
+    const std::vector<ProgramFileEntry> files = {{name, "$" + name, 1, "2099-01-01", true}};
+    EXPECT_EQ(WriteUpdateScript(folder.folder().string(), "Pylorn", files, 1), "") << name;
+  }
+  std::filesystem::remove(folder.path("ports"));
   // Nothing marked: no script either.
   EXPECT_EQ(WriteUpdateScript(folder.folder().string(), "Pylorn", {kFiles[1]}, 1), "");
   EXPECT_EQ(namesIn(folder.folder().string()), std::vector<std::string>{});
