@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 
 namespace {
@@ -243,24 +243,46 @@ std::string readSource(const std::string& relative) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The options a text names: "-x" or "--long-name" after a space, "[", "," or a line's start.
+std::set<std::string> optionsIn(const std::string& text) {
+  std::set<std::string> options;
+  for (size_t at = 0; at + 1 < text.size(); ++at) {
+    if (text[at] != '-' || (at > 0 && std::string(" [,\n").find(text[at - 1]) == std::string::npos)) continue;
+    size_t end = at + (text[at + 1] == '-' ? 2 : 1);
+    if (end >= text.size() || !std::isalpha(static_cast<unsigned char>(text[end]))) continue;
+    for (++end;
+         end < text.size() && (std::islower(static_cast<unsigned char>(text[end])) || text[end] == '-');)
+      ++end;
+    options.insert(text.substr(at, end - at));
+    at = end;
+  }
+  return options;
+}
+
+// True when `word` stands in `text` with no character of `joined` right before or after it.
+bool standsAlone(const std::string& text, const std::string& word, const std::string& joined) {
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const size_t end = at + word.size();
+    const bool freeBefore = at == 0 || joined.find(text[at - 1]) == std::string::npos;
+    const bool freeAfter = end == text.size() || joined.find(text[end]) == std::string::npos;
+    if (freeBefore && freeAfter) return true;
+  }
+  return false;
+}
+
 // Every option --help names is in the manual page and in the bash completion.
 TEST(CliArguments, EveryOptionIsInTheManualPageAndTheCompletion) {
-  const std::string help = usageText();
-  std::set<std::string> options;
-  const std::regex option(R"((^|[ \[,])(--?[a-zA-Z][a-z-]*))");
-  for (auto it = std::sregex_iterator(help.begin(), help.end(), option); it != std::sregex_iterator(); ++it)
-    options.insert((*it)[2]);
+  const std::set<std::string> options = optionsIn(usageText());
   for (const char* expected : {"--json", "--json-progress", "-p", "-f", "-v", "--verbose", "-q", "-V"})
     EXPECT_TRUE(options.count(expected)) << expected;
   const std::string manual = readSource("dist/man/pylorn-cli.1");
   const std::string completion = readSource("dist/bash-completion/pylorn-cli");
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz";
   for (const std::string& name : options) {
-    std::string escaped;
-    for (char c : name) escaped += c == '-' ? std::string("\\\\-") : std::string(1, c);
-    const std::regex inManual("(^|[^-])" + escaped + "($|[^a-z-])");
-    EXPECT_TRUE(std::regex_search(manual, inManual)) << name << " in the manual page";
-    const std::regex word("(^|[ \"(|])" + name + "($|[ \")|])");
-    EXPECT_TRUE(std::regex_search(completion, word)) << name << " in the completion";
+    std::string escaped;  // the manual page writes each '-' as "\-"
+    for (char c : name) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_TRUE(standsAlone(manual, escaped, letters + "-")) << name << " in the manual page";
+    EXPECT_TRUE(standsAlone(completion, name, letters + "-_=")) << name << " in the completion";
   }
 }
 
