@@ -21,15 +21,6 @@ bool readJournal(const std::string& folder, long& pid, std::string& line) {
   return true;
 }
 
-std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (size_t at; (at = line.find(" | ", start)) != std::string::npos; start = at + 3)
-    parts.push_back(line.substr(start, at - start));
-  parts.push_back(line.substr(start));
-  return parts;
-}
-
 }  // namespace
 
 FileResult beginFlashOperation(const std::string& folder, const HistoryRecord& record) {
@@ -51,7 +42,7 @@ std::string takeUnfinishedOperation(const std::string& folder) {
   }
   // A journal of a process that still runs (a second program in the same folder) is its own.
   if (pid != currentProcessId() && processRunning(static_cast<int>(pid))) return {};
-  const std::vector<std::string> parts = fields(line);
+  const std::vector<std::string> parts = historyFields(line);
   if (parts.size() < 4) return {};
   if (appendLine(folder + "/" + kHistoryFile, line)) endFlashOperation(folder);
   return "The last operation on " + parts[1] + " did not finish: " + parts[3] + ", started " + parts[0] +
@@ -63,7 +54,7 @@ std::string takeUnfinishedOperation(const std::string& folder) {
 std::string incompleteFirmwareOn(const std::string& folder, const std::string& port) {
   const std::vector<std::string> lines = historyLines(folder);
   for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-    const std::vector<std::string> parts = fields(*line);
+    const std::vector<std::string> parts = historyFields(*line);
     if (parts.size() < 5 || parts[1].rfind(port, 0) != 0) continue;
     // A comparison that found every block identical proves the firmware whole; other
     // verifications and reads say nothing about it.
