@@ -44,6 +44,11 @@ class HelpWindow : public QWidget {
     }
     QWidget::keyPressEvent(event);
   }
+  void changeEvent(QEvent* event) override {
+    // Links take their colour when the topic is read: between day and night it is read again.
+    if (event->type() == QEvent::StyleChange && !m_browser->source().isEmpty()) m_browser->reload();
+    QWidget::changeEvent(event);
+  }
 
  private:
   QTextBrowser* m_browser;

@@ -4,6 +4,10 @@
 #include <QEvent>
 #include <QImage>
 #include <QPalette>
+#include <QPointer>
+#include <QSet>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -64,19 +68,75 @@ QPalette nightPalette() {
   return palette;
 }
 
+// What the program itself gave a widget by day: its own palette and font, where it set them.
+struct DayLook {
+  QPointer<QWidget> widget;
+  std::optional<QPalette> palette;
+  std::optional<QFont> font;
+};
+
+std::vector<DayLook>& dayLooks() {
+  static std::vector<DayLook> looks;
+  return looks;
+}
+
+void rememberDayLooks() {
+  std::vector<DayLook>& looks = dayLooks();
+  looks.clear();
+  for (QWidget* widget : QApplication::allWidgets()) {
+    DayLook look{widget, std::nullopt, std::nullopt};
+    if (widget->testAttribute(Qt::WA_SetPalette)) look.palette = widget->palette();
+    if (widget->testAttribute(Qt::WA_SetFont)) look.font = widget->font();
+    looks.push_back(std::move(look));
+  }
+}
+
+// The style sheet's own undoing leaves night colours and the desktop's font on widgets that
+// had a palette or a font of their own, and their children and the pages made later inherit
+// them: every widget gets back exactly what it had by day. Windows opened at night (the help
+// window stays) had nothing by day: they take the day palette.
+void restoreDayLooks() {
+  // Widgets hidden through the night keep the mark of a style sheet, which cuts them off from
+  // their parent's colours.
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (widget->style() == QApplication::style()) widget->setAttribute(Qt::WA_StyleSheet, false);
+  }
+  QSet<QWidget*> remembered;
+  for (const DayLook& look : dayLooks()) {
+    if (!look.widget) continue;
+    remembered.insert(look.widget);
+    look.widget->setPalette(look.palette.value_or(QPalette()));
+    // Inside a widget with a style sheet of its own, the sheet gives the font.
+    if (look.font || look.widget->style() == QApplication::style())
+      look.widget->setFont(look.font.value_or(QFont()));
+  }
+  dayLooks().clear();
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (!remembered.contains(widget)) widget->setPalette(QPalette());
+  }
+}
+
 }  // namespace
 
 void applyNightLook(bool on) {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
   if (!app || nightLookOn() == on) return;
-  // The day look is whatever the desktop gave the program before night fell.
-  static const QPalette day = QApplication::palette();
-  // The pages give their controls a smaller font than the desktop's; the style sheet must not
-  // take it from them.
-  QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles, true);
   app->setProperty(kNightProperty, on);
-  QApplication::setPalette(on ? nightPalette() : day);
-  app->setStyleSheet(on ? nightStyleSheet() : QString());
+  if (on) {
+    rememberDayLooks();
+    // The pages give their controls a smaller font than the desktop's; the style sheet must not
+    // take it from them.
+    QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles, true);
+    QApplication::setPalette(nightPalette());
+    app->setStyleSheet(nightStyleSheet());
+    return;
+  }
+  // An empty palette is the desktop's own, as at start-up; it comes first, so that what reads
+  // the palette when the style changes (the help's links) reads the day's.
+  QApplication::setPalette(QPalette());
+  app->setStyleSheet(QString());
+  QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles, false);
+  restoreDayLooks();
 }
 
 bool nightLookOn() {

@@ -9,7 +9,10 @@
 // message boxes, the web updates window, the help window, file dialogs), so that an observer's
 // eyes stay dark-adapted at the telescope. The documented grey look is the day look.
 
-// Switches the whole program to the night look or back to the day look.
+// Switches the whole program to the night look or back to the day look. Back by day, every
+// window, whether it stayed open through the night or is made afterwards, looks as it would
+// have without the night; a window opened at night that has colours of its own shows the
+// desktop's until it is made again.
 void applyNightLook(bool on);
 // True while the night look is on.
 bool nightLookOn();

@@ -404,4 +404,20 @@ TEST_F(WebUpdateWindowTest, TheNightLookTurnsTheWholeWindowRed) {
   applyNightLook(false);
 }
 
+// After a night the window looks as by day, whether it stayed open through the night or is
+// opened afterwards.
+TEST_F(WebUpdateWindowTest, AfterTheNightTheWindowHasTheDayLookAgain) {
+  serveCatalogue({"@alpha.bin,2021-02-03,1048576,A,Alpha,1111,1,2", "Alpha line"});
+  onDisk("local.bin", "12345");
+  load().show();
+  const std::map<std::string, WidgetLook> byDay = lookOf(*window);
+  applyNightLook(true);
+  applyNightLook(false);
+  EXPECT_EQ(lookChanges(byDay, lookOf(*window)), std::vector<std::string>{}) << "open through the night";
+  window.reset();
+  load().show();
+  EXPECT_EQ(lookChanges(byDay, lookOf(*window)), std::vector<std::string>{}) << "opened afterwards";
+  EXPECT_GT(pixelsNotRed(*window), 1000);
+}
+
 }  // namespace
