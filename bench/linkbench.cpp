@@ -63,7 +63,7 @@ bool silentWait() {
   if (!link.openPort(hcsim.port())) return false;
   std::string reply;
   Measure measure;
-  const bool answered = link.SendCommand("@@100XXXXXX", 0, 5000, 1, reply);
+  const bool answered = link.SendCommand("@@100XXXXXX", 0, 5000, 1, reply) == LinkOutcome::Answered;
   measure.print("5 s wait for a silent hand control", !answered);
   return true;
 }
@@ -75,15 +75,17 @@ bool pacedRun() {
   QtHost host;
   SilentPrompter prompter;
   HandControlLink link(port, host, prompter);
-  if (!link.openPort(hcsim.port()) || !link.EraseFlash()) return false;
+  if (!link.openPort(hcsim.port()) || link.EraseFlash() != LinkOutcome::Answered) return false;
   FirmwareImage image;
   for (uint32_t i = 0; i < 0x10000; ++i) image.set(i, static_cast<uint8_t>(i * 7 + i / 256));
   const double simCpuBefore = childrenCpuSeconds();
   Measure measure;
-  bool ok = link.selectPage(HandControlLink::pageOf(0)) && link.sendProgramRun(0, 256);
-  for (int block = 0; ok && block < 256; ++block) ok = link.SendBlockData(image, 0, block);
+  bool ok = link.selectPage(HandControlLink::pageOf(0)) == LinkOutcome::Answered &&
+            link.sendProgramRun(0, 256) == LinkOutcome::Answered;
+  for (int block = 0; ok && block < 256; ++block)
+    ok = link.SendBlockData(image, 0, block) == LinkOutcome::Answered;
   std::string reply;
-  ok = ok && link.ReadResponse(5000, reply);
+  ok = ok && link.ReadResponse(5000, reply) == LinkOutcome::Answered;
   measure.print("64 KB program run at 19 200 baud (hcsim)", ok);
   link.closePort();
   hcsim.stop();

@@ -148,7 +148,7 @@ Probe probePort(CliSession& session, const SerialPortEntry& entry, const std::ve
   if (!session.link.openPort(entry.device)) {
     probe.verdict = Probe::CannotOpen;
     probe.problem = openFailureAdvice(entry.name, entry.device, session.link.lastOpenError());
-  } else if (session.link.PingHC()) {
+  } else if (session.link.PingHC() == LinkOutcome::Answered) {
     probe.verdict = Probe::Answers;
   }
   session.link.closePort();

@@ -11,11 +11,11 @@ PortOpening openHandControlPort(ProgramState& state) {
     return {PortOpening::Outcome::PortRefused,
             openFailureAdvice(port, link.devicePath(), link.lastOpenError())};
   }
-  if (link.PingHC()) return {PortOpening::Outcome::Opened, {}};
+  const LinkOutcome ping = link.PingHC();
+  if (ping == LinkOutcome::Answered) return {PortOpening::Outcome::Opened, {}};
   state.hc.setUnknown();
-  const bool closedMeanwhile = !link.isOpen();
   link.closePort();
-  if (closedMeanwhile) return {PortOpening::Outcome::ClosedMeanwhile, {}};
+  if (ping == LinkOutcome::Stopped) return {PortOpening::Outcome::ClosedMeanwhile, {}};
   // A service that grabbed the adapter looks just like a hand control not in programming mode.
   return {PortOpening::Outcome::NoAnswer, silenceAdvice(link.devicePath())};
 }

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr size_t kStatusLength = 95;
 constexpr size_t kStatusCsumAt = 88;  // characters 89-92
 const char kRule[] = "___________________";
 
@@ -34,11 +33,11 @@ FirmwareRelease LookupFileVersion(const FirmwareImage& image, const VersionTable
 
 std::optional<FirmwareRelease> QueryHCVersion(HandControlLink& link, const VersionTable& versions) {
   std::string status;
-  const bool gotStatus = link.SendCommand("@@3XXXXXXXX", kStatusLength, 2000, 1, status);
-  const bool pinged = link.PingHC();
+  const LinkOutcome gotStatus = link.queryStatus(status);
+  const LinkOutcome pinged = link.PingHC();
   // Without an answer there is no CSUM to look up: a table row with an empty key must not
   // name a hand control that never spoke.
-  if (!gotStatus || !pinged) return std::nullopt;
+  if (gotStatus != LinkOutcome::Answered || pinged != LinkOutcome::Answered) return std::nullopt;
   return identify(versions, status.substr(kStatusCsumAt, 4));
 }
 

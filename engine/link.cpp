@@ -4,29 +4,21 @@
 #include <cstdint>
 
 #include "engine/firmwareimage.h"
+#include "engine/protocol.h"
 #include "text/hexpad.h"
 
 namespace {
 
-// A wait while output is queued comes back at least this often, to see whether it still moves.
-constexpr int kShortestWaitMs = 20;
 constexpr int kReadChunk = 4096;
-// Output the port may hold before a write returns: about a quarter second of line time.
-constexpr int kMostQueued = 512;
-constexpr int kHeldOutputMs = 5000;
 constexpr int kRetryPauseMs = 100;
-// A reply with no more than this still to come is waited for byte by byte.
-constexpr int64_t kFewBytes = 16;
-// How long after its line time the rest of a reply is looked for, in case it ended early.
-constexpr int64_t kReplyGraceMs = 100;
-// A rest through a reply ends this long before its last byte is due, so that a late timer or a
-// late start costs nothing: the last few bytes are waited for as they come.
-constexpr int64_t kRestMarginMs = 10;
+
+// The parameters of a page select: the page as 2 hex digits, the rest unused.
+std::string pageParameters(int page) { return HexPad(static_cast<uint32_t>(page), 2) + "XXXXXX"; }
 
 }  // namespace
 
 HandControlLink::HandControlLink(SerialPort& port, Host& host, Prompter& prompter)
-    : m_port(port), m_host(host), m_prompter(prompter) {}
+    : m_port(port), m_host(host), m_prompter(prompter), m_wait(port, host, kBaudRate) {}
 
 void HandControlLink::showProgrammingModeInstructions() {
   if (m_instructions) m_instructions();
@@ -40,9 +32,7 @@ bool HandControlLink::openPort(const std::string& comName) {
   m_port.setBufferSizes(4096, 4096);
   m_port.setSoftwareFlowControl(true);
   m_port.open();
-  m_wire.reset(m_host.tickCount());
-  m_outputSeen = 0;
-  m_queuedAtMost = 0;
+  m_wait.reset();
   return m_port.isOpen();
 }
 
@@ -60,66 +50,19 @@ bool HandControlLink::reopenIfLost() {
   return !m_reopenWanted;
 }
 
-bool HandControlLink::writeBytes(const uint8_t* data, int size) { return sendBytes(data, size, true); }
+LinkOutcome HandControlLink::lineFailure() const {
+  if (m_port.linkLost()) return LinkOutcome::LineLost;
+  if (!m_port.isOpen()) return LinkOutcome::Stopped;
+  return LinkOutcome::NoReply;  // nothing went out, so nothing will answer
+}
 
-bool HandControlLink::sendBytes(const uint8_t* data, int size, bool untilCarried) {
+LinkOutcome HandControlLink::writeBytes(const uint8_t* data, int size) { return sendBytes(data, size, true); }
+
+LinkOutcome HandControlLink::sendBytes(const uint8_t* data, int size, bool untilCarried) {
   const int64_t now = m_host.tickCount();
-  if (!m_port.write(data, size)) return false;
-  m_wire.wrote(now, size);
-  m_outputMovedAt = now;
-  m_outputSeen = -1;  // whatever the port reports next counts as movement
-  m_queuedAtMost += size;
-  drainOutput(untilCarried);
-  return true;
-}
-
-void HandControlLink::drainOutput(bool untilCarried) {
-  // Progress counts what was handed over, so a block returns only once the line can have carried
-  // all of it but what the port still reports queued, and little is queued: a pseudo-terminal
-  // takes a whole run at once, a driver may hold kilobytes, and neither is the line. Output held
-  // back for a whole reply time-out (XOFF that never ends) is left to the reply's own wait.
-  while (m_port.isOpen() && !m_port.linkLost()) {
-    const int64_t now = m_host.tickCount();
-    const auto ahead = [&] { return untilCarried ? m_wire.bytesAhead(now) : 0; };
-    if (ahead() == 0 && m_queuedAtMost <= kMostQueued) return;
-    const int queued = outputQueued();
-    if (queued <= kMostQueued && ahead() <= queued) return;
-    if (m_wire.heldForMs(now) >= kHeldOutputMs) return;
-    // Sleep until the line should have taken the excess; a queue held by XOFF is seen on waking.
-    const int64_t excess = std::max<int64_t>(ahead() - queued, queued - kMostQueued);
-    const int ms = static_cast<int>(std::max<int64_t>(m_wire.lineMs(excess), 1));
-    if (queued > kMostQueued) {
-      // Held output is looked at often, so that little of the hold passes for line time.
-      m_port.waitWritable(m_wire.heldForMs(now) > 0 ? kShortestWaitMs : std::max(ms, kShortestWaitMs));
-    } else {
-      m_port.rest(ms);  // only the line's clock is awaited; nothing is due from the port
-    }
-    m_host.processEvents();
-  }
-}
-
-int HandControlLink::outputQueued() {
-  m_queuedAtMost = m_port.bytesToWrite();
-  m_wire.sawQueue(m_host.tickCount(), m_queuedAtMost);
-  return m_queuedAtMost;
-}
-
-int64_t HandControlLink::timeoutStart(int64_t waitStart) {
-  const int pending = m_queuedAtMost > 0 ? outputQueued() : 0;
-  if (pending != m_outputSeen) {
-    m_outputSeen = pending;
-    m_outputMovedAt = m_host.tickCount();
-  }
-  // While output still moves the clock does not run; output stuck for a whole time-out (the
-  // hand control holding XOFF) does end the wait.
-  const int64_t lineFree = (m_wire.busyUntilUs() + 999) / 1000;
-  return std::max({waitStart, m_outputMovedAt, lineFree});
-}
-
-int64_t HandControlLink::outputWatchMs() const {
-  // The time-out only runs once output stops moving, so while some is queued (as timeoutStart()
-  // last saw it) the wait wakes when the line should have carried it, to look.
-  return m_outputSeen > 0 ? std::max<int64_t>(m_wire.lineMs(m_outputSeen), kShortestWaitMs) : INT64_MAX;
+  if (!m_port.write(data, size)) return lineFailure();
+  m_wait.wrote(now, size, untilCarried);
+  return LinkOutcome::Answered;
 }
 
 void HandControlLink::discardInput() {
@@ -130,65 +73,22 @@ void HandControlLink::discardInput() {
   }
 }
 
-bool HandControlLink::ReadResponse(int timeoutMs, std::string& reply) {
-  const int64_t waitStart = m_host.tickCount();
+LinkOutcome HandControlLink::ReadResponse(int timeoutMs, std::string& reply) {
+  m_wait.beginReply();
   reply.clear();
-  m_replyBeganAt = -1;
-  m_replyRested = false;
   m_host.processEvents();
   // Nothing arrives on a closed or lost port; waiting out the time-out would only stall the caller.
   while (m_port.isOpen() && !m_port.linkLost()) {
     if (takeReply(reply)) {
-      learnLinePace(reply.size() + 1);
-      return true;
+      m_wait.replyEnded(reply.size() + 1);
+      return LinkOutcome::Answered;
     }
-    noteReplyBegan(reply.size());
-    const int64_t left = timeoutStart(waitStart) + timeoutMs - m_host.tickCount();
-    if (left <= 0) break;
-    if (restThroughReply(reply.size(), left)) continue;
-    // The wait handles the user's events meanwhile.
-    m_port.waitReadable(static_cast<int>(std::min({left, outputWatchMs(), restWatchMs(reply.size())})));
+    if (!m_wait.awaitMore(reply.size(), timeoutMs)) break;
   }
-  if (m_port.linkLost()) return false;
+  if (m_port.linkLost()) return LinkOutcome::LineLost;
   m_host.sleep(kRetryPauseMs);
   discardInput();
-  return false;
-}
-
-int64_t HandControlLink::restWatchMs(size_t received) {
-  const int64_t toCome = m_expectedReply - static_cast<int64_t>(received);
-  // A short reply is awaited whole: a block sum's three bytes wake the wait once, not three
-  // times. A long one only once its first byte is in, for when the line is fast the rest comes
-  // with it; and its last few bytes as they come.
-  const bool shortReply = m_expectedReply <= kFewBytes;
-  if (toCome <= 1 || (!shortReply && (received == 0 || toCome <= kFewBytes))) return INT64_MAX;
-  m_port.expectBytes(static_cast<int>(toCome));
-  return m_wire.lineMs(toCome) + kReplyGraceMs;
-}
-
-void HandControlLink::noteReplyBegan(size_t received) {
-  if (received == 0 || m_replyBeganAt >= 0) return;
-  m_replyBeganAt = m_host.tickCount();
-  m_replyBeganWith = received;
-}
-
-bool HandControlLink::restThroughReply(size_t received, int64_t left) {
-  const int64_t toCome = m_expectedReply - static_cast<int64_t>(received);
-  const int64_t restMs = m_wire.lineMs(toCome) - kRestMarginMs;
-  if (!m_linePaced || m_replyRested || received == 0 || restMs < kRestMarginMs) return false;
-  m_replyRested = true;
-  m_port.rest(static_cast<int>(std::min(left, restMs)));
-  // The whole rest in before its line time is up: the line does not hold bytes to its rate.
-  if (m_port.bytesWaiting() >= toCome) m_linePaced = false;
-  return true;
-}
-
-void HandControlLink::learnLinePace(size_t replyBytes) {
-  // A reply that came whole, or after a rest (judged there), says nothing new about the line.
-  if (m_replyBeganAt < 0 || m_replyRested) return;
-  const int64_t afterFirst = static_cast<int64_t>(replyBytes - m_replyBeganWith);
-  if (afterFirst <= kFewBytes) return;
-  m_linePaced = 2 * (m_host.tickCount() - m_replyBeganAt) >= m_wire.lineMs(afterFirst);
+  return m_port.isOpen() ? LinkOutcome::NoReply : LinkOutcome::Stopped;
 }
 
 bool HandControlLink::takeReply(std::string& reply) {
@@ -204,80 +104,102 @@ bool HandControlLink::takeReply(std::string& reply) {
   return hash != end;
 }
 
-bool HandControlLink::SendCommand(const std::string& command, int replyLength, int timeoutMs, int attempts,
-                                  std::string& reply) {
+LinkOutcome HandControlLink::SendCommand(const std::string& command, int replyLength, int timeoutMs,
+                                         int attempts, std::string& reply) {
   m_host.processEvents();
+  LinkOutcome outcome = LinkOutcome::NoReply;
   for (int attempt = 1; attempt <= attempts; ++attempt) {
     discardInput();
     // A port that refuses the write will not take the next attempt either.
     // A command's reply wait counts its line time itself; only blocks are counted as progress.
-    if (!sendBytes(reinterpret_cast<const uint8_t*>(command.data()), static_cast<int>(command.size()),
-                   false)) {
-      return false;
+    outcome =
+        sendBytes(reinterpret_cast<const uint8_t*>(command.data()), static_cast<int>(command.size()), false);
+    if (outcome != LinkOutcome::Answered || replyLength == -1) return outcome;
+    m_wait.expectReply(replyLength + 1);
+    outcome = ReadResponse(timeoutMs, reply);
+    m_wait.expectReply(0);
+    if (outcome == LinkOutcome::Answered) {
+      if (static_cast<int>(reply.size()) == replyLength) return outcome;
+      outcome = LinkOutcome::WrongReply;
     }
-    if (replyLength == -1) return true;
-    m_expectedReply = replyLength + 1;
-    const bool answered = ReadResponse(timeoutMs, reply);
-    m_expectedReply = 0;
-    if (answered && static_cast<int>(reply.size()) == replyLength) return true;
-    if (m_port.linkLost()) return false;  // another attempt cannot reach anybody
+    if (outcome == LinkOutcome::LineLost) return outcome;  // another attempt cannot reach anybody
     m_host.processEvents();
     m_host.sleep(kRetryPauseMs);
   }
-  return false;
+  return outcome;
 }
 
-bool HandControlLink::SendBlockData(const FirmwareImage& image, int bank, int block) {
+LinkOutcome HandControlLink::exchange(const BootloaderCommand& command, const std::string& parameters,
+                                      std::string& reply) {
+  return SendCommand(std::string("@@") + command.opcode + parameters, command.replyLength, command.timeoutMs,
+                     command.attempts, reply);
+}
+
+LinkOutcome HandControlLink::SendBlockData(const FirmwareImage& image, int bank, int block) {
   return writeBytes(image.block(bank, block), kBlockSize);
 }
 
-bool HandControlLink::PingHC() {
+LinkOutcome HandControlLink::PingHC() {
   std::string reply;
-  return SendCommand("@@100XXXXXX", 0, 1000, 1, reply);
+  return exchange(protocol::kPing, pageParameters(0), reply);
 }
 
-bool HandControlLink::EraseFlash() {
+LinkOutcome HandControlLink::EraseFlash() {
   std::string reply;
-  return SendCommand("@@5XXXXXXXX", 0, 20000, 1, reply);
+  return exchange(protocol::kErase, "XXXXXXXX", reply);
 }
 
-std::string HandControlLink::pageSelectCommand(int page) {
-  return "@@1" + HexPad(static_cast<uint32_t>(page), 2) + "XXXXXX";
+LinkOutcome HandControlLink::selectPage(int page) {
+  std::string reply;
+  return exchange(protocol::kPageSelect, pageParameters(page), reply);
 }
 
-bool HandControlLink::selectPage(int page) {
-  std::string reply;
-  return SendCommand(pageSelectCommand(page), 0, 5000, 3, reply);
+LinkOutcome HandControlLink::queryStatus(std::string& status) {
+  return exchange(protocol::kStatus, "XXXXXXXX", status);
 }
 
-bool HandControlLink::sendProgramRun(uint32_t address, int blockCount) {
+LinkOutcome HandControlLink::sendProgramRun(uint32_t address, int blockCount) {
   std::string reply;
-  const std::string command =
-      "@@2" + HexPad(offsetOf(address), 4) + HexPad(static_cast<uint32_t>(blockCount), 2) + "XX";
-  return SendCommand(command, -1, 0, 1, reply);
+  return exchange(protocol::kProgramRun,
+                  HexPad(offsetOf(address), 4) + HexPad(static_cast<uint32_t>(blockCount), 2) + "XX", reply);
 }
 
-bool HandControlLink::ReadBlockData(uint32_t address, Block& data, bool selectPage) {
-  if (selectPage && !this->selectPage(pageOf(address))) return false;
+LinkOutcome HandControlLink::awaitRunAcknowledgement() {
   std::string reply;
-  if (!SendCommand("@@6" + HexPad(offsetOf(address), 4) + "01XX", 2 * kBlockSize, 3000, 3, reply))
-    return false;
+  return ReadResponse(protocol::kProgramRun.timeoutMs, reply);
+}
+
+LinkOutcome HandControlLink::readBlock(const BootloaderCommand& command, uint32_t address, bool selectPage,
+                                       std::string& reply) {
+  if (selectPage) {
+    if (const LinkOutcome selected = this->selectPage(pageOf(address)); selected != LinkOutcome::Answered)
+      return selected;
+  }
+  return exchange(command, HexPad(offsetOf(address), 4) + "01XX", reply);
+}
+
+LinkOutcome HandControlLink::ReadBlockData(uint32_t address, Block& data, bool selectPage) {
+  std::string reply;
+  if (const LinkOutcome read = readBlock(protocol::kBlockRead, address, selectPage, reply);
+      read != LinkOutcome::Answered)
+    return read;
   Block bytes{};
   for (size_t i = 0; i < bytes.size(); ++i) {
     const int value = ReadHexByte(reply, 2 * i);
-    if (value < 0) return false;
+    if (value < 0) return LinkOutcome::WrongReply;
     bytes[i] = static_cast<uint8_t>(value);
   }
   data = bytes;
-  return true;
+  return LinkOutcome::Answered;
 }
 
-bool HandControlLink::ReadBlockSum(uint32_t address, int& sum, bool selectPage) {
-  if (selectPage && !this->selectPage(pageOf(address))) return false;
+LinkOutcome HandControlLink::ReadBlockSum(uint32_t address, int& sum, bool selectPage) {
   std::string reply;
-  if (!SendCommand("@@8" + HexPad(offsetOf(address), 4) + "01XX", 2, 5000, 3, reply)) return false;
+  if (const LinkOutcome read = readBlock(protocol::kBlockSum, address, selectPage, reply);
+      read != LinkOutcome::Answered)
+    return read;
   const int value = ReadHexByte(reply, 0);
-  if (value < 0) return false;
+  if (value < 0) return LinkOutcome::WrongReply;
   sum = value;
-  return true;
+  return LinkOutcome::Answered;
 }

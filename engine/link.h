@@ -5,24 +5,20 @@
 #include <functional>
 #include <string>
 
-#include "engine/wireclock.h"
+#include "engine/linkoutcome.h"
+#include "engine/replywait.h"
 #include "platform/host.h"
 #include "platform/prompter.h"
 #include "platform/serialport.h"
 
 class FirmwareImage;
+struct BootloaderCommand;
 
 // The one serial link to the hand control's bootloader: opens the port, sends the fixed
-// 11-character commands, collects their "#"-terminated replies with time-outs and repeated
-// attempts, and writes raw 256-byte blocks. Every wait sleeps until the port has news (through
-// most of a long reply on a line that carries it at its pace, without looking at the port at
-// all) and handles the user's events meanwhile, so the window stays alive and a Cancel click
-// gets through.
-//
-// A reply time-out that follows a write starts only once the written bytes can have reached the
-// hand control: when the port reports its output drained and the bytes' time on the line at
-// 19 200 baud has passed. Drivers accept writes long before the line has carried them, and a
-// slow line must never look like a silent hand control.
+// 11-character commands of the protocol table (engine/protocol.h), collects their "#"-terminated
+// replies with time-outs and repeated attempts, and writes raw 256-byte blocks. How long it waits
+// and how it paces its output is the ReplyWait's business. Every exchange says how it ended
+// (LinkOutcome), so that a caller can tell a silent hand control from a pulled cable.
 class HandControlLink {
  public:
   static constexpr int kBlockSize = 256;
@@ -61,73 +57,65 @@ class HandControlLink {
 
   // Empties the receive side, writes `command` and, unless `replyLength` is -1 (send only),
   // waits up to `timeoutMs` for a "#"-terminated reply of exactly `replyLength` characters.
-  // Each failed attempt is followed by a 100 ms pause and the whole command is sent again.
-  // True on success; `reply` holds the reply text, or what the last attempt gathered.
-  bool SendCommand(const std::string& command, int replyLength, int timeoutMs, int attempts,
-                   std::string& reply);
-  // Collects characters up to the first "#" (left out of `reply`). False when no "#" came within
+  // Each failed attempt is followed by a 100 ms pause and the whole command is sent again; a lost
+  // line is not tried again. Answered on success; otherwise why the last attempt failed.
+  // `reply` holds the reply text, or what the last attempt gathered.
+  [[nodiscard]] LinkOutcome SendCommand(const std::string& command, int replyLength, int timeoutMs,
+                                        int attempts, std::string& reply);
+  // Collects characters up to the first "#" (left out of `reply`). NoReply when no "#" came within
   // `timeoutMs`; what came is then discarded from the port after a 100 ms pause.
-  bool ReadResponse(int timeoutMs, std::string& reply);
+  [[nodiscard]] LinkOutcome ReadResponse(int timeoutMs, std::string& reply);
 
   // Writes the image block (bank, block) as 256 raw bytes in one write; reads nothing.
-  bool SendBlockData(const FirmwareImage& image, int bank, int block);
+  [[nodiscard]] LinkOutcome SendBlockData(const FirmwareImage& image, int bank, int block);
   // Writes `size` raw bytes in one write and returns once the line can have carried all of them
   // but what the port still reports queued, and no more than about 512 bytes are queued (unless
-  // the hand control has held the line for 5 s); reads nothing.
-  bool writeBytes(const uint8_t* data, int size);
+  // the hand control has held the line for 5 s); reads nothing. Answered once handed over.
+  [[nodiscard]] LinkOutcome writeBytes(const uint8_t* data, int size);
 
-  // True when the bootloader acknowledged a select of page 00 within 1000 ms.
-  bool PingHC();
-  // True when the hand control reported its flash erased within 20 000 ms.
-  bool EraseFlash();
+  // Answered when the bootloader acknowledged a select of page 00 within 1000 ms.
+  [[nodiscard]] LinkOutcome PingHC();
+  // Answered when the hand control reported its flash erased within 20 000 ms.
+  [[nodiscard]] LinkOutcome EraseFlash();
   // Selects a 64 KB flash page (5000 ms, 3 attempts).
-  bool selectPage(int page);
+  [[nodiscard]] LinkOutcome selectPage(int page);
+  // Asks for the 95-character status (2000 ms, 1 attempt) into `status`.
+  [[nodiscard]] LinkOutcome queryStatus(std::string& status);
   // Announces a program run of `blockCount` (1-256) blocks at the page offset of image address
-  // `address`; sends only. The blocks follow with SendBlockData, then ReadResponse awaits "#".
-  bool sendProgramRun(uint32_t address, int blockCount);
+  // `address`; sends only. The blocks follow with SendBlockData, then
+  // awaitRunAcknowledgement() awaits the "#".
+  [[nodiscard]] LinkOutcome sendProgramRun(uint32_t address, int blockCount);
+  // Awaits the "#" with which the hand control acknowledges a whole run (5000 ms), whatever
+  // characters precede it.
+  [[nodiscard]] LinkOutcome awaitRunAcknowledgement();
   // Reads the 256 bytes of the block at image address `address`, after a page select when
-  // `selectPage` is true. False when an exchange failed or the reply is not hex.
-  bool ReadBlockData(uint32_t address, Block& data, bool selectPage);
+  // `selectPage` is true. WrongReply when the reply is not hex; `data` is then left as it was.
+  [[nodiscard]] LinkOutcome ReadBlockData(uint32_t address, Block& data, bool selectPage);
   // Reads the hand control's byte sum of that block into `sum`.
-  bool ReadBlockSum(uint32_t address, int& sum, bool selectPage);
+  [[nodiscard]] LinkOutcome ReadBlockSum(uint32_t address, int& sum, bool selectPage);
 
   // Where an image address lies on the hand control: the page (the 64 KB unit with its lowest
   // bit flipped) and the offset in it.
   static int pageOf(uint32_t address) { return static_cast<int>((address >> 16) ^ 1); }
   static uint32_t offsetOf(uint32_t address) { return address & 0xFFFF; }
-  static std::string pageSelectCommand(int page);
 
  private:
+  // Sends `command` of the protocol table with its `parameters` (the 8 characters after the
+  // opcode), with the table's reply length, time-out and attempts.
+  LinkOutcome exchange(const BootloaderCommand& command, const std::string& parameters, std::string& reply);
+  // A block read or block sum (`command`) of the block at image address `address`, after a page
+  // select when `selectPage` is true.
+  LinkOutcome readBlock(const BootloaderCommand& command, uint32_t address, bool selectPage,
+                        std::string& reply);
   // Empties the receive side, running events between reads.
   void discardInput();
-  // Writes `size` bytes and waits as drainOutput() does.
-  bool sendBytes(const uint8_t* data, int size, bool untilCarried);
-  // Waits until little of what was written is queued in the port and, when `untilCarried`, the
-  // line can have carried all of it but what the port reports queued, so that what the caller
-  // counts as sent has left.
-  void drainOutput(bool untilCarried);
-  // Output still queued in the port (ours and the driver's); asks the port and tells the wire
-  // clock.
-  int outputQueued();
-  // The moment from which a reply time-out counts, for a wait that began at `waitStart`.
-  int64_t timeoutStart(int64_t waitStart);
-  // How long a reply wait may sleep before looking whether queued output still moves.
-  int64_t outputWatchMs() const;
+  // Writes `size` bytes and waits as ReplyWait::wrote() does.
+  LinkOutcome sendBytes(const uint8_t* data, int size, bool untilCarried);
+  // Why nothing can go out or come in now: the line lost, or the port closed (NoReply when
+  // neither, for a port that refused a write all the same).
+  LinkOutcome lineFailure() const;
   // Appends what has arrived to `reply`, up to a "#"; true when the "#" came.
   bool takeReply(std::string& reply);
-  // How long a reply wait may sleep with `received` bytes of the awaited reply in: while a short
-  // reply or much of a long one is still to come, until the rest should have crossed the line
-  // (the port is told, so it need not wake for each byte), then a grace for a reply that ended
-  // early.
-  int64_t restWatchMs(size_t received);
-  // Notes when the first `received` bytes of the awaited reply were taken.
-  void noteReplyBegan(size_t received);
-  // On a line that carries bytes at its rate, sleeps through most of the rest of a long reply
-  // without looking at the port (at most `left` ms, the time-out); once a reply. True when it did.
-  bool restThroughReply(size_t received, int64_t left);
-  // Learns from a reply of `replyBytes` (its "#" included) whether the line carries bytes at its
-  // rate: its bytes after the first came no faster than half that rate.
-  void learnLinePace(size_t replyBytes);
 
   SerialPort& m_port;
   Host& m_host;
@@ -135,22 +123,5 @@ class HandControlLink {
   InstructionsWindow m_instructions;
   std::string m_comName;        // what the last openPort() opened
   bool m_reopenWanted = false;  // the line was lost and has not been opened again since
-  // What the line can have carried of what was written.
-  WireClock m_wire{kBaudRate};
-  // The last time our output queue was seen to change, and the size it had then.
-  int64_t m_outputMovedAt = 0;
-  int m_outputSeen = 0;
-  // No more than this is queued: the port's last answer plus what was written since, for the
-  // queue only shrinks on its own. Spares asking the port when the answer cannot matter.
-  int m_queuedAtMost = 0;
-  // The length of the reply awaited, its "#" included; 0 while none is known.
-  int m_expectedReply = 0;
-  // When the awaited reply's first bytes were taken (-1: none yet), how many, and whether the
-  // wait has rested through it.
-  int64_t m_replyBeganAt = -1;
-  size_t m_replyBeganWith = 0;
-  bool m_replyRested = false;
-  // The line carries bytes at its rate, as a serial line does; a pseudo-terminal may hand a
-  // whole reply over at once, and a rest would only delay it there. Learned from long replies.
-  bool m_linePaced = false;
+  ReplyWait m_wait;
 };

@@ -44,19 +44,19 @@ bool OperationControl::handControlAnswers() {
   if (!link) return false;
   bool reopened = !link->isOpen() || link->linkLost();
   if (!portUsable()) return false;
-  bool answered = link->PingHC();
+  LinkOutcome ping = link->PingHC();
   // An adapter pulled out and plugged back in since the last exchange shows only in this one:
   // the port is opened once more and the ping repeated.
-  if (!answered && link->linkLost()) {
+  if (ping == LinkOutcome::LineLost) {
     if (!portUsable()) return false;
     reopened = true;
-    answered = link->PingHC();
-    if (!answered && link->linkLost()) {
+    ping = link->PingHC();
+    if (ping == LinkOutcome::LineLost) {
       link->prompter().ask(HandControlLink::kLinkLostMessage, PromptIcon::Exclamation);
       return false;
     }
   }
-  if (!answered) {
+  if (ping != LinkOutcome::Answered) {
     link->showProgrammingModeInstructions();
     return false;
   }

@@ -36,12 +36,15 @@ class WritePhase {
 
   Next run() {
     ShowProgress(kEraseCaption, 0, m_job.progress, m_view, m_host);
-    if (!m_link.EraseFlash()) return silence();
+    if (const LinkOutcome erased = m_link.EraseFlash(); erased != LinkOutcome::Answered)
+      return silence(erased);
     for (int bank = 0; bank < FirmwareImage::kBanks; ++bank) {
-      if (!m_link.selectPage(2 * bank + 1)) return silence();
+      if (const LinkOutcome low = m_link.selectPage(2 * bank + 1); low != LinkOutcome::Answered)
+        return silence(low);
       if (Next next = writeHalf(bank, 0, 255); next != Next::GoOn) return next;
       if (cancelConfirmed()) return Next::Cancelled;
-      if (!m_link.selectPage(2 * bank)) return silence();
+      if (const LinkOutcome high = m_link.selectPage(2 * bank); high != LinkOutcome::Answered)
+        return silence(high);
       if (Next next = writeHalf(bank, 384, 511); next != Next::GoOn) return next;
     }
     return Next::GoOn;
@@ -68,14 +71,10 @@ class WritePhase {
   Next writeRun(int bank, int first, int last, int searchStart) {
     for (;;) {
       if (cancelConfirmed()) return Next::Cancelled;
-      m_link.sendProgramRun(FirmwareImage::blockAddress(bank, first), last - first + 1);
-      for (int k = first; k <= last; ++k) {
-        ShowProgress(kProgramCaption, FirmwareImage::blockAddress(bank, k), m_job.progress, m_view, m_host);
-        m_link.SendBlockData(m_image, bank, k);
-      }
-      std::string reply;
-      if (m_link.ReadResponse(5000, reply)) return Next::GoOn;
-      if (m_link.linkLost()) return Next::LinkLost;  // retrying cannot reach it
+      LinkOutcome outcome = sendRun(bank, first, last);
+      if (outcome == LinkOutcome::Answered) outcome = m_link.awaitRunAcknowledgement();
+      if (outcome == LinkOutcome::Answered) return Next::GoOn;
+      if (outcome == LinkOutcome::LineLost) return Next::LinkLost;  // retrying cannot reach it
       const std::string question =
           "An Error occurred Programming Data at Block: " + std::to_string(searchStart) +
           "\r\n\r\nYou may be able to recover by Retrying.\r\n\r\n"
@@ -87,8 +86,22 @@ class WritePhase {
     }
   }
 
-  // Why an exchange went unanswered: the hand control was silent, or its line is gone.
-  Next silence() const { return m_link.linkLost() ? Next::LinkLost : Next::NoResponse; }
+  // The program command for blocks `first`..`last` and the blocks themselves, each shown as
+  // progress before it goes. Stops at the first write that fails: the blocks after it never left,
+  // and the progress must not say they did.
+  LinkOutcome sendRun(int bank, int first, int last) {
+    LinkOutcome outcome = m_link.sendProgramRun(FirmwareImage::blockAddress(bank, first), last - first + 1);
+    for (int k = first; k <= last && outcome == LinkOutcome::Answered; ++k) {
+      ShowProgress(kProgramCaption, FirmwareImage::blockAddress(bank, k), m_job.progress, m_view, m_host);
+      outcome = m_link.SendBlockData(m_image, bank, k);
+    }
+    return outcome;
+  }
+
+  // Why an exchange went unanswered: its line is gone, or the hand control was silent.
+  static Next silence(LinkOutcome outcome) {
+    return outcome == LinkOutcome::LineLost ? Next::LinkLost : Next::NoResponse;
+  }
 
   // The cancel check: when the user asked to cancel, confirms it. True when programming is to
   // end; on No the request is dropped and the Cancel button works again.

@@ -50,8 +50,9 @@ class ReadPass {
   VerifyEnd readBlock(int bank, int block, bool selectPage) {
     const uint32_t address = FirmwareImage::blockAddress(bank, block);
     HandControlLink::Block data{};
-    while (!m_link.ReadBlockData(address, data, selectPage)) {
-      if (m_link.linkLost()) return VerifyEnd::LinkLost;
+    for (LinkOutcome read = m_link.ReadBlockData(address, data, selectPage); read != LinkOutcome::Answered;
+         read = m_link.ReadBlockData(address, data, selectPage)) {
+      if (read == LinkOutcome::LineLost) return VerifyEnd::LinkLost;
       if (m_link.prompter().ask("Error Reading Data at " + where(bank, block), PromptIcon::Exclamation,
                                 PromptButtons::RetryCancel) != PromptAnswer::Retry) {
         return VerifyEnd::StoppedByUser;

@@ -54,8 +54,9 @@ class VerifyPass {
     const uint32_t address = FirmwareImage::blockAddress(bank, block);
     const uint8_t* expected = m_job.image.block(bank, block);
     bool same = false;
-    while (!readAndCompare(address, expected, selectPage, same)) {
-      if (m_link.linkLost()) return VerifyEnd::LinkLost;  // no retry can reach it
+    for (LinkOutcome read = readAndCompare(address, expected, selectPage, same);
+         read != LinkOutcome::Answered; read = readAndCompare(address, expected, selectPage, same)) {
+      if (read == LinkOutcome::LineLost) return VerifyEnd::LinkLost;  // no retry can reach it
       // A retry selects the page again when this block was to select it.
       if (m_prompter.ask("Error Verifying Data at " + where(bank, block), PromptIcon::Exclamation,
                          PromptButtons::RetryCancel) != PromptAnswer::Retry) {
@@ -71,17 +72,20 @@ class VerifyPass {
     return answer == PromptAnswer::Yes ? VerifyEnd::Completed : VerifyEnd::StoppedByUser;
   }
 
-  bool readAndCompare(uint32_t address, const uint8_t* expected, bool selectPage, bool& same) {
+  // Reads the block at `address` and sets `same` when it matches `expected`; `same` is left as it
+  // was when the read failed.
+  LinkOutcome readAndCompare(uint32_t address, const uint8_t* expected, bool selectPage, bool& same) {
     if (m_strength == VerifyStrength::Fast) {
       int sum = -1;
-      if (!m_link.ReadBlockSum(address, sum, selectPage)) return false;
-      same = sum == std::accumulate(expected, expected + FirmwareImage::kBlockSize, 0) % 256;
-      return true;
+      const LinkOutcome read = m_link.ReadBlockSum(address, sum, selectPage);
+      if (read == LinkOutcome::Answered)
+        same = sum == std::accumulate(expected, expected + FirmwareImage::kBlockSize, 0) % 256;
+      return read;
     }
     HandControlLink::Block data{};
-    if (!m_link.ReadBlockData(address, data, selectPage)) return false;
-    same = std::equal(data.begin(), data.end(), expected);
-    return true;
+    const LinkOutcome read = m_link.ReadBlockData(address, data, selectPage);
+    if (read == LinkOutcome::Answered) same = std::equal(data.begin(), data.end(), expected);
+    return read;
   }
 
   VerifyEnd stop(VerifyEnd end) {

@@ -134,13 +134,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case kBlock: {
       HandControlLink::Block block{};
-      const bool read = link.ReadBlockData(0x1200, block, selectPage);
+      const bool read = link.ReadBlockData(0x1200, block, selectPage) == LinkOutcome::Answered;
       if (built && !read) __builtin_trap();
       break;
     }
     case kSum: {
       int sum = -1;
-      const bool read = link.ReadBlockSum(0x1200, sum, selectPage);
+      const bool read = link.ReadBlockSum(0x1200, sum, selectPage) == LinkOutcome::Answered;
       if (read && (sum < 0 || sum > 255)) __builtin_trap();
       if (built && !read) __builtin_trap();
       break;

@@ -17,7 +17,7 @@ TEST(LinkTimeOuts, SilentHandControlGetsEveryAttemptAndTheFullTimeOut) {
     std::string command;
     int timeoutMs;
     int attempts;
-    std::function<bool(HandControlLink&)> call;
+    std::function<LinkOutcome(HandControlLink&)> call;
   };
   const Case cases[] = {
       {"ping", "@@100XXXXXX", 1000, 1, [](HandControlLink& l) { return l.PingHC(); }},
@@ -25,7 +25,7 @@ TEST(LinkTimeOuts, SilentHandControlGetsEveryAttemptAndTheFullTimeOut) {
       {"status", "@@3XXXXXXXX", 2000, 1,
        [](HandControlLink& l) {
          std::string reply;
-         return l.SendCommand("@@3XXXXXXXX", 95, 2000, 1, reply);
+         return l.queryStatus(reply);
        }},
       {"erase", "@@5XXXXXXXX", 20000, 1, [](HandControlLink& l) { return l.EraseFlash(); }},
       {"block read", "@@6120001XX", 3000, 3,
@@ -43,9 +43,9 @@ TEST(LinkTimeOuts, SilentHandControlGetsEveryAttemptAndTheFullTimeOut) {
     LinkRig rig;
     ASSERT_TRUE(rig.openPort());
     rig.sim.silence();
-    bool ok = true;
-    const int64_t elapsed = rig.timed([&] { ok = c.call(rig.link); });
-    EXPECT_FALSE(ok) << c.name;
+    LinkOutcome outcome = LinkOutcome::Answered;
+    const int64_t elapsed = rig.timed([&] { outcome = c.call(rig.link); });
+    EXPECT_EQ(outcome, LinkOutcome::NoReply) << c.name;
     EXPECT_EQ(rig.timesSent(c.command), c.attempts) << c.name;
     EXPECT_EQ(rig.sim.sent().size(), 11u * c.attempts) << c.name << ": whole command each time, nothing else";
     // Each attempt waits its whole time-out once the command has left on the line, never less,
@@ -60,10 +60,10 @@ TEST_F(LinkFixture, ReplyJustBeforeTheTimeOutIsTaken) {
   ASSERT_TRUE(openPort());
   sim.silence();
   const uint8_t command[] = {'@', '@', '1', '0', '0', 'X', 'X', 'X', 'X', 'X', 'X'};
-  ASSERT_TRUE(link.writeBytes(command, sizeof command));
+  ASSERT_EQ(link.writeBytes(command, sizeof command), LinkOutcome::Answered);
   host.at(4990, [this] { sim.injectBytes("#"); });
   std::string reply = "old";
-  EXPECT_TRUE(link.ReadResponse(5000, reply));
+  EXPECT_EQ(link.ReadResponse(5000, reply), LinkOutcome::Answered);
   EXPECT_EQ(reply, "");
   EXPECT_LT(host.tickCount(), 5000 + LinkRig::lineMs(11));
 }
@@ -74,7 +74,7 @@ TEST_F(LinkFixture, ALongWaitSleepsThroughAndHandlesAClickAtItsMoment) {
   int64_t clickedAt = -1;
   host.at(2500, [&] { clickedAt = host.tickCount(); });
   const int waitsBefore = sim.waitCount();
-  EXPECT_FALSE(link.EraseFlash());
+  EXPECT_NE(link.EraseFlash(), LinkOutcome::Answered);
   EXPECT_EQ(clickedAt, 2500);
   // One wait for the command to leave, one for the reply: not one every few milliseconds.
   EXPECT_LE(sim.waitCount() - waitsBefore, 3);
@@ -87,11 +87,11 @@ TEST_F(LinkFixture, ABlockReadAtTheLinesPaceSleepsForTheRestOfTheReply) {
   sim.setFlashAt(0x10005, 0x5A);
   const int waitsBefore = sim.waitCount();
   HandControlLink::Block data{};
-  ASSERT_TRUE(link.ReadBlockData(0x10000, data, true));
+  ASSERT_EQ(link.ReadBlockData(0x10000, data, true), LinkOutcome::Answered);
   EXPECT_EQ(data[5], 0x5A);
   // 513 reply bytes arrive one line time apart: a few waits, not one for each byte.
   EXPECT_LE(sim.waitCount() - waitsBefore, 30);
-  EXPECT_TRUE(link.PingHC()) << "a one-byte reply wakes the wait again";
+  EXPECT_EQ(link.PingHC(), LinkOutcome::Answered) << "a one-byte reply wakes the wait again";
 }
 
 TEST_F(LinkFixture, OnAPacedLineTheWaitRestsThroughALongReplyAndEndsWithIt) {
@@ -100,9 +100,11 @@ TEST_F(LinkFixture, OnAPacedLineTheWaitRestsThroughALongReplyAndEndsWithIt) {
   ASSERT_TRUE(openPort());
   sim.setFlashAt(0x10105, 0x5A);
   HandControlLink::Block data{};
-  ASSERT_TRUE(link.ReadBlockData(0x10000, data, true));  // the first shows the line's pace
+  ASSERT_EQ(link.ReadBlockData(0x10000, data, true),
+            LinkOutcome::Answered);  // the first shows the line's pace
   EXPECT_EQ(sim.restCount(), 0);
-  const int64_t elapsed = timed([&] { ASSERT_TRUE(link.ReadBlockData(0x10100, data, false)); });
+  const int64_t elapsed =
+      timed([&] { ASSERT_EQ(link.ReadBlockData(0x10100, data, false), LinkOutcome::Answered); });
   EXPECT_EQ(data[5], 0x5A);
   EXPECT_EQ(sim.restCount(), 1);
   EXPECT_LE(elapsed, lineMs(11 + 513) + 2) << "the rest ends before the reply does";
@@ -118,8 +120,8 @@ TEST_F(LinkFixture, OnALineThatHandsRepliesOverAtOnceTheWaitNeverRests) {
     host.at(at + 1, [this, half] { sim.injectBytes(half + "#"); });
   }
   std::string reply;
-  ASSERT_TRUE(link.SendCommand("@@6000001XX", 512, 3000, 1, reply));
-  ASSERT_TRUE(link.SendCommand("@@6000101XX", 512, 3000, 1, reply));
+  ASSERT_EQ(link.SendCommand("@@6000001XX", 512, 3000, 1, reply), LinkOutcome::Answered);
+  ASSERT_EQ(link.SendCommand("@@6000101XX", 512, 3000, 1, reply), LinkOutcome::Answered);
   EXPECT_EQ(sim.restCount(), 0);
   EXPECT_LT(host.tickCount(), 400 + lineMs(256)) << "the second reply was held for its line time";
 }
@@ -139,8 +141,10 @@ TEST(LinkReplies, AReplyThatEndsEarlyIsSeenWhenTheWholeShouldHaveComeNotAtTheTim
     rig.host.at(50, [&] { rig.sim.injectBytes(c.firstBytes); });
     rig.host.at(60, [&] { rig.sim.injectBytes("#"); });
     std::string reply;
+    LinkOutcome outcome = LinkOutcome::Answered;
     const int64_t elapsed =
-        rig.timed([&] { EXPECT_FALSE(rig.link.SendCommand(c.command, c.replyLength, 3000, 1, reply)); });
+        rig.timed([&] { outcome = rig.link.SendCommand(c.command, c.replyLength, 3000, 1, reply); });
+    EXPECT_EQ(outcome, LinkOutcome::WrongReply) << c.command;
     EXPECT_EQ(reply, c.firstBytes);
     EXPECT_LT(elapsed, 1000) << c.command << ": the short reply was taken well before the 3000 ms time-out";
   }
@@ -148,7 +152,7 @@ TEST(LinkReplies, AReplyThatEndsEarlyIsSeenWhenTheWholeShouldHaveComeNotAtTheTim
 
 TEST_F(LinkFixture, PageSelectOfPage03GoesOutAsElevenBytes) {
   ASSERT_TRUE(openPort());
-  EXPECT_TRUE(link.selectPage(3));
+  EXPECT_EQ(link.selectPage(3), LinkOutcome::Answered);
   const std::vector<uint8_t> expected = {0x40, 0x40, 0x31, 0x30, 0x33, 0x58, 0x58, 0x58, 0x58, 0x58, 0x58};
   EXPECT_EQ(std::vector<uint8_t>(sim.sent().begin(), sim.sent().end()), expected);
   EXPECT_EQ(sim.pageRegister(), 3);
@@ -157,8 +161,8 @@ TEST_F(LinkFixture, PageSelectOfPage03GoesOutAsElevenBytes) {
 TEST_F(LinkFixture, DroppedReplyIsSentAgainAfterTheTimeOut) {
   ASSERT_TRUE(openPort());
   sim.dropReplyEvery(2);
-  ASSERT_TRUE(link.PingHC());  // command 1
-  const int64_t elapsed = timed([&] { EXPECT_TRUE(link.selectPage(5)); });
+  ASSERT_EQ(link.PingHC(), LinkOutcome::Answered);  // command 1
+  const int64_t elapsed = timed([&] { EXPECT_EQ(link.selectPage(5), LinkOutcome::Answered); });
   EXPECT_EQ(timesSent("@@105XXXXXX"), 2);
   EXPECT_GE(elapsed, LinkRig::lineMs(11) + 5000 + kPauses);
   EXPECT_LT(elapsed, LinkRig::lineMs(11) + 5000 + kPauses + 100);
@@ -182,10 +186,10 @@ TEST(LinkReplies, WrongLengthFailsTheAttemptAtOnce) {
     ASSERT_TRUE(rig.openPort());
     c.fault(rig.sim);
     std::string reply;
-    bool ok = true;
+    LinkOutcome outcome = LinkOutcome::Answered;
     const int64_t elapsed =
-        rig.timed([&] { ok = rig.link.SendCommand(c.command, c.replyLength, 2000, 3, reply); });
-    EXPECT_FALSE(ok) << c.name;
+        rig.timed([&] { outcome = rig.link.SendCommand(c.command, c.replyLength, 2000, 3, reply); });
+    EXPECT_EQ(outcome, LinkOutcome::WrongReply) << c.name;
     EXPECT_EQ(rig.timesSent(c.command), 3) << c.name;
     EXPECT_LT(elapsed, 1000) << c.name << ": an early # does not wait for the time-out";
     EXPECT_GE(elapsed, 3 * 100) << c.name << ": 100 ms before each re-send";
@@ -196,7 +200,8 @@ TEST_F(LinkFixture, ReplyWithoutTerminatorWaitsOutEveryAttempt) {
   ASSERT_TRUE(openPort());
   sim.omitTerminator();
   int sum = -1;
-  const int64_t elapsed = timed([&] { EXPECT_FALSE(link.ReadBlockSum(0x20000, sum, false)); });
+  const int64_t elapsed =
+      timed([&] { EXPECT_EQ(link.ReadBlockSum(0x20000, sum, false), LinkOutcome::NoReply); });
   EXPECT_EQ(timesSent("@@8000001XX"), 3);
   EXPECT_GE(elapsed, 3 * 5000);
   EXPECT_EQ(sum, -1);
@@ -205,11 +210,11 @@ TEST_F(LinkFixture, ReplyWithoutTerminatorWaitsOutEveryAttempt) {
 TEST_F(LinkFixture, StrayBytesAreFlushedBeforeACommand) {
   ASSERT_TRUE(openPort());
   sim.injectBytes("noise#");
-  EXPECT_TRUE(link.PingHC());
+  EXPECT_EQ(link.PingHC(), LinkOutcome::Answered);
   // Bytes after a "#" stay until the next command flushes them.
   sim.injectBytes("#12");
-  EXPECT_TRUE(link.PingHC());
-  EXPECT_TRUE(link.PingHC());
+  EXPECT_EQ(link.PingHC(), LinkOutcome::Answered);
+  EXPECT_EQ(link.PingHC(), LinkOutcome::Answered);
 }
 
 TEST(LinkAddresses, ImageAddressMapsToPageAndOffset) {
@@ -239,8 +244,8 @@ TEST(LinkAddresses, ImageAddressMapsToPageAndOffset) {
     }
     HandControlLink::Block data{};
     int sum = -1;
-    EXPECT_TRUE(rig.link.ReadBlockData(c.address, data, true)) << std::hex << c.address;
-    EXPECT_TRUE(rig.link.ReadBlockSum(c.address, sum, true)) << std::hex << c.address;
+    EXPECT_EQ(rig.link.ReadBlockData(c.address, data, true), LinkOutcome::Answered) << std::hex << c.address;
+    EXPECT_EQ(rig.link.ReadBlockSum(c.address, sum, true), LinkOutcome::Answered) << std::hex << c.address;
     EXPECT_EQ(data, expected) << std::hex << c.address;
     EXPECT_EQ(sum, expectedSum % 256) << std::hex << c.address;
     EXPECT_EQ(rig.loggedCommands(),
@@ -255,8 +260,8 @@ TEST_F(LinkFixture, LowerCaseHexRepliesAreRead) {
   for (int i = 0; i < 256; ++i) sim.setFlashAt(0x10000 + i, static_cast<uint8_t>(0xA0 + i % 0x60));
   HandControlLink::Block data{};
   int sum = -1;
-  ASSERT_TRUE(link.ReadBlockData(0x10000, data, true));
-  ASSERT_TRUE(link.ReadBlockSum(0x10000, sum, false));
+  ASSERT_EQ(link.ReadBlockData(0x10000, data, true), LinkOutcome::Answered);
+  ASSERT_EQ(link.ReadBlockSum(0x10000, sum, false), LinkOutcome::Answered);
   EXPECT_EQ(data[0], 0xA0);
   EXPECT_EQ(data[0x5F], 0xFF);
   int expectedSum = 0;
@@ -276,11 +281,13 @@ FirmwareImage runImage() {
 
 // Sends the first 64 KB of `image` as one run of 256 blocks and awaits its "#".
 bool programFirstPage(HandControlLink& link, const FirmwareImage& image, std::string& reply) {
-  if (!link.selectPage(HandControlLink::pageOf(0)) || !link.sendProgramRun(0, 256)) return false;
+  if (link.selectPage(HandControlLink::pageOf(0)) != LinkOutcome::Answered ||
+      link.sendProgramRun(0, 256) != LinkOutcome::Answered)
+    return false;
   for (int block = 0; block < 256; ++block) {
-    if (!link.SendBlockData(image, 0, block)) return false;
+    if (link.SendBlockData(image, 0, block) != LinkOutcome::Answered) return false;
   }
-  return link.ReadResponse(5000, reply);
+  return link.ReadResponse(5000, reply) == LinkOutcome::Answered;
 }
 
 TEST_F(LinkFixture, RunAtLineSpeedIsNotTimedOutWhileItsBytesAreStillOnTheLine) {
@@ -288,7 +295,7 @@ TEST_F(LinkFixture, RunAtLineSpeedIsNotTimedOutWhileItsBytesAreStillOnTheLine) {
   sim.paceReplies();
   sim.setBlockProgramUs(30000);  // slower than the line: the hand control must pause us
   ASSERT_TRUE(openPort());
-  ASSERT_TRUE(link.EraseFlash());
+  ASSERT_EQ(link.EraseFlash(), LinkOutcome::Answered);
   const FirmwareImage image = runImage();
   const int64_t start = host.tickCount();
   std::string reply = "old";
@@ -319,7 +326,7 @@ TEST_F(LinkFixture, OutputHeldBackForAWholeTimeOutEndsTheWait) {
 
 TEST(LinkPort, ClosedPortFailsWithoutWaiting) {
   LinkRig rig;
-  const int64_t elapsed = rig.timed([&] { EXPECT_FALSE(rig.link.PingHC()); });
+  const int64_t elapsed = rig.timed([&] { EXPECT_EQ(rig.link.PingHC(), LinkOutcome::Stopped); });
   EXPECT_EQ(elapsed, 0);
   EXPECT_TRUE(rig.sim.sent().empty());
 }

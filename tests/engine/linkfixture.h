@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "engine/link.h"
@@ -9,6 +10,12 @@
 #include "support/scriptedprompter.h"
 #include "support/virtualhost.h"
 #include "tools/hcsim/simulatedhandcontrol.h"
+
+// Names an outcome in a failed assertion.
+inline void PrintTo(LinkOutcome outcome, std::ostream* out) {
+  constexpr const char* kNames[] = {"Answered", "NoReply", "WrongReply", "LineLost", "Stopped"};
+  *out << kNames[static_cast<int>(outcome)];
+}
 
 // The link to a simulated hand control on a virtual clock, with the program state around it.
 struct LinkRig {

@@ -171,6 +171,17 @@ TEST(ProgrammingFailures, SilentHandControlEndsWithNoResponse) {
   }
 }
 
+TEST_F(Programming, ALineLostInTheMiddleOfARunCountsNoBlockAfterTheOneThatFailed) {
+  fill(0, 0, 255);  // one run of 64 KB, shown from 0 % to 6 %
+  view.onText = [this](const std::string& text) {
+    if (text == "Programming Hand Control : 2%") sim.pullCable();
+  };
+  EXPECT_FALSE(Program());
+  EXPECT_EQ(view.texts.back(), "Programming Hand Control : 2%") << "the blocks after it never went";
+  ASSERT_EQ(prompter.prompts().size(), 1u);
+  EXPECT_EQ(prompter.last().text.rfind(HandControlLink::kLinkLostMessage, 0), 0u) << prompter.last().text;
+}
+
 TEST_F(Programming, CancelRequestIsAskedAtTheNextCheckBetweenRuns) {
   fill(0, 10, 12);
   fill(0, 20, 20);

@@ -62,8 +62,8 @@ TEST_F(RealLine, PingStatusBlockSumAndBlockRead) {
   const uint32_t address = firstDataBlock(image);
   HandControlLink::Block data{};
   int sum = -1;
-  ASSERT_TRUE(link.ReadBlockData(address, data, true));
-  ASSERT_TRUE(link.ReadBlockSum(address, sum, false));
+  ASSERT_EQ(link.ReadBlockData(address, data, true), LinkOutcome::Answered);
+  ASSERT_EQ(link.ReadBlockSum(address, sum, false), LinkOutcome::Answered);
   EXPECT_TRUE(std::equal(data.begin(), data.end(), image.begin() + address));
   EXPECT_EQ(sum, std::accumulate(image.begin() + address, image.begin() + address + 256, 0) % 256);
 
@@ -87,9 +87,9 @@ TEST_F(RealLine, BlockReadsAtTheLinesPaceAndShortRepliesAfterThem) {
   ASSERT_TRUE(OpenCommPort(state));
   for (uint32_t address = first; address < first + 3 * 256; address += 256) {
     HandControlLink::Block data{};
-    ASSERT_TRUE(link.ReadBlockData(address, data, true));  // the ping selects page 00
+    ASSERT_EQ(link.ReadBlockData(address, data, true), LinkOutcome::Answered);  // the ping selects page 00
     EXPECT_TRUE(std::equal(data.begin(), data.end(), image.begin() + address)) << address;
-    EXPECT_TRUE(link.PingHC());
+    EXPECT_EQ(link.PingHC(), LinkOutcome::Answered);
   }
   EXPECT_TRUE(prompter.prompts().empty());
 }
@@ -120,12 +120,13 @@ TEST_F(RealLine, ProgramRunArrivesByteExact) {
   }
 
   ASSERT_TRUE(OpenCommPort(state));
-  ASSERT_TRUE(link.EraseFlash());
-  ASSERT_TRUE(link.selectPage(HandControlLink::pageOf(base)));
-  ASSERT_TRUE(link.sendProgramRun(base, 256));
-  for (int block = 0; block < 256; ++block) ASSERT_TRUE(link.SendBlockData(image, 1, block));
+  ASSERT_EQ(link.EraseFlash(), LinkOutcome::Answered);
+  ASSERT_EQ(link.selectPage(HandControlLink::pageOf(base)), LinkOutcome::Answered);
+  ASSERT_EQ(link.sendProgramRun(base, 256), LinkOutcome::Answered);
+  for (int block = 0; block < 256; ++block)
+    ASSERT_EQ(link.SendBlockData(image, 1, block), LinkOutcome::Answered);
   std::string reply = "old";
-  EXPECT_TRUE(link.ReadResponse(5000, reply));
+  EXPECT_EQ(link.ReadResponse(5000, reply), LinkOutcome::Answered);
   EXPECT_EQ(reply, "");
   CloseCommPort(state);
   hcsim.stop();

@@ -127,7 +127,7 @@ TEST(WireClock, ProgressNeverRunsAheadOfTheLine) {
     const uint8_t block[256] = {};
     int64_t counted = 0;
     for (int k = 0; k < 256; ++k) {
-      ASSERT_TRUE(link.writeBytes(block, 256));
+      ASSERT_EQ(link.writeBytes(block, 256), LinkOutcome::Answered);
       counted += 256;
       const int64_t capacity = port.capacitySince(kStart);
       if (counted > capacity + port.reportedQueue() + row.unseen ||

@@ -210,7 +210,7 @@ std::string Bootloader::blockSum(int offset, int blocks) const {
   unsigned sum = 0;
   for (int i = 0; i < blocks * kBlockSize; ++i) sum += storedByte(offset + i);
   std::string text;
-  appendHex(text, sum & 0xFF, 2);
+  appendHex(text, sum & 0xFF, deviceCommand("block sum")->replyLength);
   return text;
 }
 

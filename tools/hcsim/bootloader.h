@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/hcsim/commandset.h"
+
 // One command the bootloader received, as the simulator's log keeps it.
 struct CommandRecord {
   int64_t timeUs = 0;     // when the command's last character arrived
@@ -42,7 +44,7 @@ class Bootloader {
   static constexpr int kPageSize = 0x10000;
   static constexpr int kImageSize = kPages * kPageSize;
   static constexpr int kBlockSize = 256;
-  static constexpr int kStatusLength = 95;
+  static constexpr int kStatusLength = deviceCommand("status")->replyLength;
 
   Bootloader();
 
@@ -95,6 +97,8 @@ class Bootloader {
     m_hangUpAfter = n;
     m_commandsReceived = 0;
   }
+  // The cable is pulled now, whatever the device is doing (in the middle of a run, say).
+  void pullCable() { m_hungUp = true; }
   bool hungUp() const { return m_hungUp; }
   void plugBackIn() {
     m_hungUp = false;
