@@ -2,13 +2,16 @@
 
 #include <algorithm>
 
+#include "engine/protocol.h"
+
 namespace {
 
 // A wait while output is queued comes back at least this often, to see whether it still moves.
 constexpr int kShortestWaitMs = 20;
 // Output the port may hold before a write returns: about a quarter second of line time.
 constexpr int kMostQueued = 512;
-constexpr int kHeldOutputMs = 5000;
+// Output held back this long (XOFF that never ends) is left to the wait for the run's "#".
+constexpr int kHeldOutputMs = protocol::kProgramRun.timeoutMs;
 // A reply with no more than this still to come is waited for byte by byte.
 constexpr int64_t kFewBytes = 16;
 // How long after its line time the rest of a reply is looked for, in case it ended early.
