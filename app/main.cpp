@@ -11,6 +11,7 @@
 
 #include "app/appidentity.h"
 #include "app/nightmode.h"
+#include "app/signalstop.h"
 #include "app/startoptions.h"
 #include "app/wizardcontroller.h"
 #include "diag/tracefile.h"
@@ -26,8 +27,10 @@
 #include "pages/window/step3.h"
 #include "pages/window/step4.h"
 #include "platform/files.h"
+#include "platform/interrupts.h"
 #include "platform/programfolder.h"
 #include "platform/qt/freedesktopnotifier.h"
+#include "platform/qt/interruptwatch.h"
 #include "platform/qt/logindinhibitor.h"
 #include "platform/qt/qthost.h"
 #include "platform/qt/qtserialport.h"
@@ -45,6 +48,14 @@ namespace {
 std::string firmwareArgument(const QStringList& arguments) {
   if (arguments.size() != 2 || arguments.at(1).startsWith(QLatin1Char('-'))) return {};
   return QFile::encodeName(QFileInfo(arguments.at(1)).absoluteFilePath()).toStdString();
+}
+
+// A notice on standard error, where a desktop session keeps a program's output, with the
+// program's name and the line ends of a terminal.
+void tellOnStandardError(const std::string& text) {
+  std::string lines = text;
+  std::erase(lines, '\r');
+  std::fprintf(stderr, "%s: %s\n", programBaseName(), lines.c_str());
 }
 
 }  // namespace
@@ -66,6 +77,9 @@ int main(int argc, char** argv) {
   }
   failWritesPastTheSizeLimit();
   QApplication app(argc, argv);
+  // From here a shutdown or a closed session (SIGTERM, SIGHUP) or Ctrl+C is recorded, and taken
+  // once the window can end cleanly (SignalStop below).
+  armInterrupts();
   setApplicationIdentity();
   const std::string firmwareFile = firmwareArgument(QApplication::arguments());
   QtPrompter prompter(programBaseName());
@@ -123,6 +137,23 @@ int main(int argc, char** argv) {
   QObject::connect(&app, &QCoreApplication::aboutToQuit, appShutdown);
 
   AppStartup(state.settings, state.versions, trace);
+  // A shutdown or a closed session and Ctrl+C end the program cleanly, an operation on the flash
+  // first stopping at its next safe point. Not before the settings are read: ending saves them.
+  SignalStop::Services stopServices;
+  stopServices.tell = tellOnStandardError;
+  stopServices.stopAsking = [&prompter] {
+    prompter.stopAsking([](const Prompt& prompt) { tellOnStandardError(prompt.text); });
+  };
+  stopServices.end = [&appShutdown, &trace] {
+    appShutdown();
+    trace.CloseDebugLog();
+    QCoreApplication::exit(0);
+  };
+  SignalStop signalStop(gController, state.flags, std::move(stopServices));
+  InterruptWatch interrupts;
+  interrupts.setHandler([&signalStop](int signal) { signalStop.onSignal(signal); });
+  interrupts.takePending();  // one that came while the program was starting
+
   static_cast<void>(repairHistory(state.folder));  // a history that cannot be mended is told when written
   if (const std::string unfinished = takeUnfinishedOperation(state.folder); !unfinished.empty())
     prompter.ask(unfinished, PromptIcon::Exclamation);
@@ -130,5 +161,7 @@ int main(int argc, char** argv) {
   // The firmware page selects it when it is entered.
   if (!firmwareFile.empty())
     state.gFirmwareFile = bringFirmwareIntoFolder(firmwareFile, state.folder, prompter);
+  // A signal taken during the start-up's questions has ended the program already.
+  if (signalStop.ended()) return 0;
   return app.exec();
 }

@@ -9,8 +9,8 @@ NightMode::NightMode(AppSettings& settings)
 
 void NightMode::startUp(QWidget& window) {
   m_switch.set(m_settings.gNightMode);
-  m_key = std::make_unique<QShortcut>(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), &window);
+  m_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), &window);
   // Also from the web updates window, the help window and message boxes.
   m_key->setContext(Qt::ApplicationShortcut);
-  QObject::connect(m_key.get(), &QShortcut::activated, &m_switch, &NightSwitch::toggle);
+  QObject::connect(m_key, &QShortcut::activated, &m_switch, &NightSwitch::toggle);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QPointer>
 #include <QShortcut>
-#include <memory>
 
 #include "platform/window/nightlook.h"
 
@@ -23,5 +23,5 @@ class NightMode {
  private:
   AppSettings& m_settings;
   NightSwitch m_switch;
-  std::unique_ptr<QShortcut> m_key;
+  QPointer<QShortcut> m_key;  // the window's: it goes with the window, before or after this
 };

@@ -34,8 +34,7 @@ void CWizardController::OnCancel(bool& cancel) {
     // Programming asks the user itself at its next check, and stops or restores the button.
     flags.gCancelProgram = true;
     cancel = true;
-    WizardHandle().cmdTerminate().setCaption("Wait...");
-    WizardHandle().cmdTerminate().setEnabled(false);
+    showCancelPending(StopRequest::Programming);
   } else if (!flags.gVerifying) {
     const PromptAnswer answer = m_prompter.askYesOrKeep("Are you sure you want to Exit the program?",
                                                         PromptIcon::Question, PromptAnswer::Yes);
@@ -44,6 +43,18 @@ void CWizardController::OnCancel(bool& cancel) {
   } else {
     flags.gCancelVerify = true;
     cancel = true;
-    WizardHandle().cmdTerminate().setEnabled(false);
+    showCancelPending(StopRequest::Verification);
   }
+}
+
+StopRequest CWizardController::OnStopSignal(int signal) {
+  const StopRequest request = requestStop(m_state.flags, signal);
+  showCancelPending(request);
+  return request;
+}
+
+void CWizardController::showCancelPending(StopRequest request) {
+  if (request == StopRequest::Nothing) return;
+  if (request == StopRequest::Programming) WizardHandle().cmdTerminate().setCaption("Wait...");
+  WizardHandle().cmdTerminate().setEnabled(false);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/operationflags.h"
 #include "wizard/wizardcontroller.h"
 #include "wizard/wizardpage.h"
 
@@ -49,7 +50,14 @@ class CWizardController : public IWizardController {
 
   WizardWindow& window() { return *m_window; }
 
+  // A stop signal (SIGTERM, SIGHUP, Ctrl+C) during an operation, taken as a click on Cancel
+  // without the confirmation: nobody may be there to give it. Returns what it stops.
+  StopRequest OnStopSignal(int signal);
+
  private:
+  // The terminate button while a cancel request waits for the operation's next check.
+  void showCancelPending(StopRequest request);
+
   ProgramState& m_state;
   Prompter& m_prompter;
   TraceFile& m_trace;

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QSocketNotifier>
 #include <functional>
-#include <memory>
 #include <utility>
 
+#include "platform/qt/interruptwatch.h"
 #include "platform/qt/qthost.h"
 
 // The real clock and event processing, plus Ctrl+C: a press recorded by platform/interrupts is
@@ -12,14 +11,12 @@
 // press wakes the event loop the engine sleeps in, so it is seen at once, even in a long wait.
 class CliHost : public QtHost {
  public:
-  CliHost();
   // `onInterrupt` gets the signal (SIGINT, SIGTERM, SIGHUP).
-  void setInterruptHandler(std::function<void(int)> onInterrupt) { m_onInterrupt = std::move(onInterrupt); }
+  void setInterruptHandler(std::function<void(int)> onInterrupt) {
+    m_interrupts.setHandler(std::move(onInterrupt));
+  }
   void processEvents() override;
 
  private:
-  void takePress();
-
-  std::function<void(int)> m_onInterrupt;
-  std::unique_ptr<QSocketNotifier> m_pressNotifier;
+  InterruptWatch m_interrupts;
 };

@@ -2,7 +2,6 @@
 // firmware page makes before the program page opens.
 #include <QJsonArray>
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 
 #include "cli/cliprogressview.h"
@@ -17,6 +16,7 @@
 #include "engine/operationcontrol.h"
 #include "pages/firmwarelist.h"
 #include "pages/pagetexts.h"
+#include "pages/stopnotice.h"
 #include "platform/files.h"
 #include "platform/interrupts.h"
 #include "platform/ownfiles.h"
@@ -26,21 +26,6 @@
 #include "text/text.h"
 
 namespace {
-
-constexpr char kProgrammingInterrupted[] =
-    ": programming stops before its next run of blocks. The hand control then stays in\r\n"
-    "programming mode, and its firmware is unusable until it is programmed again.";
-constexpr char kVerifyingInterrupted[] = ": the verification stops before the next block.";
-constexpr char kReadingInterrupted[] = ": reading stops before the next block; nothing is saved.";
-
-// What the user is told when `signal` asks an operation to stop: by its name, and for Ctrl+C,
-// how to end at once.
-std::string stopNotice(int signal, const char* stopping, bool programming) {
-  const char* name = signal == SIGTERM ? "SIGTERM" : signal == SIGHUP ? "SIGHUP" : "Ctrl+C";
-  std::string text = name + std::string(stopping);
-  if (programming && signal == SIGINT) text += "\r\nPress Ctrl+C again to end at once.";
-  return text;
-}
 
 // Loads the firmware file into the image and reports a file the firmware page would refuse.
 int loadFirmware(CliSession& session, const std::string& file) {
@@ -90,18 +75,10 @@ int openHandControl(CliSession& session, const std::string& port) {
 }
 
 // Ctrl+C does what the wizard's Cancel button does while an operation runs.
-void cancelOnInterrupt(CliSession& session, const char* stopping = kVerifyingInterrupted) {
-  session.host.setInterruptHandler([&session, stopping](int signal) {
-    OperationFlags& flags = session.state.flags;
-    // Ctrl+C is the user's own Cancel; SIGTERM and SIGHUP come from outside, and say so.
-    if (signal != SIGINT) flags.stopSignal = signal;
-    if (flags.gProgramming) {
-      flags.gCancelProgram = true;
-      session.console.warning(stopNotice(signal, kProgrammingInterrupted, true));
-    } else if (flags.gVerifying) {
-      flags.gCancelVerify = true;
-      session.console.warning(stopNotice(signal, stopping, false));
-    }
+void cancelOnInterrupt(CliSession& session, bool reading = false) {
+  session.host.setInterruptHandler([&session, reading](int signal) {
+    const std::string notice = stopNotice(signal, requestStop(session.state.flags, signal), reading);
+    if (!notice.empty()) session.console.warning(notice);
   });
   armInterrupts();
 }
@@ -223,7 +200,7 @@ int runRead(CliSession& session, const std::string& file, const std::string& por
 
   OperationControl control(session.state);
   CliProgressView view(session.console, session.state, session.host);
-  cancelOnInterrupt(session, kReadingInterrupted);
+  cancelOnInterrupt(session, true);
   std::vector<uint8_t> image;
   const OperationResult result = control.readBack(view, image);
   endOperation(session);

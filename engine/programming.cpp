@@ -107,6 +107,8 @@ class WritePhase {
   // end; on No the request is dropped and the Cancel button works again.
   bool cancelConfirmed() {
     if (!m_job.flags.gCancelProgram) return false;
+    // A signal asks on behalf of nobody who could answer: the program is ending.
+    if (m_job.flags.stopSignal != 0) return true;
     if (m_prompter.ask(kCancelQuestion, PromptIcon::Critical, PromptButtons::YesNo) == PromptAnswer::Yes) {
       m_host.processEvents();
       m_prompter.ask("Programming cancelled by user", PromptIcon::Exclamation);

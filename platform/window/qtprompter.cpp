@@ -10,6 +10,9 @@
 
 namespace {
 
+// What a box closed without a button returns.
+constexpr int kNoButton = -1;
+
 QMessageBox::Icon toQt(PromptIcon icon) {
   switch (icon) {
     case PromptIcon::Exclamation:
@@ -112,6 +115,18 @@ class MessageBox : public QMessageBox {
 }  // namespace
 
 PromptAnswer QtPrompter::show(const Prompt& prompt) {
+  if (m_tell) {
+    m_tell(prompt);
+    return fromQt(kNoButton, prompt.buttons);
+  }
   MessageBox box(prompt, QApplication::activeWindow());
-  return fromQt(box.exec(), prompt.buttons);
+  m_openBoxes.push_back(&box);
+  const int button = box.exec();
+  m_openBoxes.pop_back();
+  return fromQt(button, prompt.buttons);
+}
+
+void QtPrompter::stopAsking(std::function<void(const Prompt&)> tell) {
+  m_tell = std::move(tell);
+  for (QMessageBox* box : m_openBoxes) box->done(kNoButton);
 }

@@ -118,6 +118,9 @@ TEST_F(CliInterrupt, SigtermDuringProgrammingStopsAtTheNextRunAndSaysSo) {
     EXPECT_NE(cli.errors().find(name + ": programming stops before its next run of blocks."),
               std::string::npos)
         << cli.errors();
+    // Nobody asked to cancel, and nobody is asked whether to.
+    EXPECT_EQ(cli.errors().find("Are you sure you want to Cancel Programming?"), std::string::npos);
+    EXPECT_EQ(cli.errors().find("Programming cancelled by user"), std::string::npos);
     hcsim.stop();
     EXPECT_FALSE(fs::exists(hcsim.path("journal.txt"))) << "the operation ended with its history line";
   }

@@ -66,4 +66,32 @@ TEST(QtPrompter, EscapeAndTheCloseBoxAnswerNoWhereNoChangesNothing) {
   }
 }
 
+// A program ending on a signal: the box open then is closed with the answer that declines, and
+// no further box is shown; their texts go to the program's output instead.
+TEST(QtPrompter, StopAskingClosesTheOpenBoxDecliningAndShowsNoMore) {
+  QtPrompter prompter("Pylorn");
+  std::vector<std::string> told;
+  QTimer::singleShot(0, [&] {
+    ASSERT_NE(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()), nullptr);
+    prompter.stopAsking([&](const Prompt& prompt) { told.push_back(prompt.text); });
+  });
+  EXPECT_EQ(prompter.ask("Retry Block?", PromptIcon::Critical, PromptButtons::YesNo), PromptAnswer::No);
+  EXPECT_TRUE(told.empty());
+
+  struct Row {
+    PromptButtons buttons;
+    PromptAnswer answer;
+  };
+  for (const Row& row :
+       {Row{PromptButtons::YesNo, PromptAnswer::No}, Row{PromptButtons::YesNoCancel, PromptAnswer::Cancel},
+        Row{PromptButtons::RetryCancel, PromptAnswer::Cancel}, Row{PromptButtons::OK, PromptAnswer::OK}}) {
+    bool boxShown = false;
+    QTimer::singleShot(0, [&] { boxShown = QApplication::activeModalWidget() != nullptr; });
+    EXPECT_EQ(prompter.ask("Install it?", PromptIcon::Question, row.buttons), row.answer);
+    QApplication::processEvents();
+    EXPECT_FALSE(boxShown);
+  }
+  EXPECT_EQ(told, std::vector<std::string>(4, "Install it?"));
+}
+
 }  // namespace
