@@ -126,6 +126,22 @@ TEST_F(WebUpdateWindowTest, GridJoinsCatalogueAndDiskSortedByCharacterCode) {
   EXPECT_EQ(w.FirmwareText(), "Zeta");
 }
 
+// Entries the own-file guard refused are named under the grid, as the command line names them.
+TEST_F(WebUpdateWindowTest, EntriesThatWouldReplaceTheProgramsOwnFilesAreNamed) {
+  serveCatalogue({"@history.bin,2021-02-03,1048576,A,History,1111,1,2", "Its description goes to history.txt",
+                  "@alpha.bin,2021-02-03,1048576,A,Alpha,2222,1,2", "Alpha line"});
+  load();
+  ASSERT_EQ(window->Grid()->rowCount(), 1);
+  EXPECT_EQ(row(0)[0], "alpha");
+  EXPECT_FALSE(window->lblSkipped()->isHidden());
+  EXPECT_EQ(window->lblSkipped()->text().toStdString(),
+            "Skipped in the list of updates: history.bin (it would replace the program's own history.txt)");
+
+  serveCatalogue({"@alpha.bin,2021-02-03,1048576,A,Alpha,2222,1,2", "Alpha line"});
+  load();
+  EXPECT_TRUE(window->lblSkipped()->isHidden()) << "nothing skipped, nothing said";
+}
+
 TEST_F(WebUpdateWindowTest, WithoutCatalogueAndFilesOnlyTheHeaderShows) {
   // No catalogue on the server: its 404 page lists nothing.
   frmWebUpdate& w = load();

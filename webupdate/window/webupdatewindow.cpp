@@ -49,6 +49,12 @@ frmWebUpdate::frmWebUpdate(WebUpdateContext context, std::function<void()> endPr
   m_grid->verticalHeader()->setVisible(false);
   (new QVBoxLayout(frame1))->addWidget(m_grid);
 
+  m_skipped = new QLabel(this);
+  m_skipped->setWordWrap(true);
+  m_skipped->setTextFormat(Qt::PlainText);
+  m_skipped->setAccessibleName(QStringLiteral("Skipped in the list of updates"));
+  m_skipped->hide();
+
   auto* frame2 = new QGroupBox(this);
   m_description = new QPlainTextEdit(frame2);
   m_description->setAccessibleName(QStringLiteral("Firmware description"));
@@ -78,6 +84,7 @@ frmWebUpdate::frmWebUpdate(WebUpdateContext context, std::function<void()> endPr
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(frame1, 3);
+  layout->addWidget(m_skipped);
   layout->addWidget(frame2, 2);
   layout->addWidget(m_bar);
   layout->addLayout(buttons);
@@ -117,6 +124,7 @@ bool frmWebUpdate::Form_Load() {
     WaitCursor hourglass;
     m_session.loadFiles();
     FillGrid();
+    showSkippedLines();
   }
   m_loading = false;
   if (m_closedWhileLoading) return false;
@@ -183,6 +191,14 @@ void frmWebUpdate::FillGrid() {
   // The names take the room the dates, sizes and places leave: no third of the grid stays empty.
   m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   if (current >= 0 && current < m_grid->rowCount()) m_grid->setCurrentCell(current, 0);
+}
+
+void frmWebUpdate::showSkippedLines() {
+  QStringList lines;
+  for (const std::string& line : m_session.skippedLines())
+    lines.append(latin1Text(WebUpdateSession::skippedLineText(line)));
+  m_skipped->setText(lines.join(QLatin1Char('\n')));
+  m_skipped->setVisible(!lines.isEmpty());
 }
 
 int frmWebUpdate::currentEntry() const {

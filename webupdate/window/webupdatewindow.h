@@ -45,6 +45,9 @@ class frmWebUpdate : public QDialog, public ProgressView {
   QPushButton* cmdHelp() const { return m_help; }
   QProgressBar* progressBar() const { return m_bar; }
   QLabel* lblPacifier() const { return m_pacifier; }
+  // The catalogue's lines left out, each with why ("Skipped in the list of updates: history.bin
+  // (it would replace the program's own history.txt)"); hidden when none was.
+  QLabel* lblSkipped() const { return m_skipped; }
 
   // ProgressView: the label over the bar and the bar's fill.
   void setProgressText(const std::string& text) override;
@@ -56,6 +59,7 @@ class frmWebUpdate : public QDialog, public ProgressView {
 
  private:
   void FillGrid();
+  void showSkippedLines();
   void ShowSelectedEntry();
   void cmdDownload_Click();
   void cmdRemove_Click();
@@ -78,6 +82,7 @@ class frmWebUpdate : public QDialog, public ProgressView {
   QPushButton* m_help = nullptr;
   QProgressBar* m_bar = nullptr;
   QLabel* m_pacifier = nullptr;
+  QLabel* m_skipped = nullptr;
 };
 
 // Opens the web updates window modally over `owner` and returns its FirmwareText.
