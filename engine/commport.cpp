@@ -1,5 +1,6 @@
 #include "engine/commport.h"
 
+#include "engine/identification.h"
 #include "engine/link.h"
 #include "engine/portproblems.h"
 
@@ -33,6 +34,12 @@ bool OpenCommPort(ProgramState& state) {
       return false;
     case PortOpening::Outcome::NoAnswer:
       if (!opening.advice.empty()) link.prompter().ask(opening.advice, PromptIcon::Exclamation);
+      // A run cut off in the middle leaves the bootloader taking every command for its blocks:
+      // the instructions would say it is not in programming mode, where it is.
+      if (const std::string unfinished = unfinishedProgrammingOf(state); !unfinished.empty()) {
+        link.prompter().ask("The hand control did not answer.\r\n\r\n" + unfinished, PromptIcon::Exclamation);
+        return false;
+      }
       link.showProgrammingModeInstructions();
       return false;
     case PortOpening::Outcome::ClosedMeanwhile:

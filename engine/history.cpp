@@ -48,17 +48,38 @@ std::vector<std::string> historyFields(const std::string& line) {
   return fields;
 }
 
-std::string unfinishedProgramming(const std::string& folder, const std::string& csum) {
-  if (folder.empty() || csum.empty()) return {};
+namespace {
+
+// Whether the port field of a history line ("COM1 /dev/ttyUSB0", or a device alone) names one
+// of `ports`.
+bool onPort(const std::string& field, const std::vector<std::string>& ports) {
+  for (size_t start = 0, end; start < field.size(); start = end + 1) {
+    end = field.find(' ', start);
+    if (end == std::string::npos) end = field.size();
+    const std::string name = field.substr(start, end - start);
+    for (const std::string& port : ports) {
+      if (!port.empty() && name == port) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string unfinishedProgramming(const std::string& folder, const std::string& csum,
+                                  const std::vector<std::string>& ports) {
+  if (folder.empty() || (csum.empty() && ports.empty())) return {};
   const std::string wanted = "CSUM " + upperCase(csum);
   // Stopped before the block of the CSUM was written, a hand control reports blank flash and
   // cannot tell its release: the last programming here is what left it so.
   const bool blank = upperCase(csum) == "FFFF";
   const std::vector<std::string> lines = historyLines(folder);
   for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-    if (!blank && upperCase(*line).find(wanted) == std::string::npos) continue;
     const std::vector<std::string> fields = historyFields(*line);
     if (fields.size() < 5) continue;
+    if (csum.empty() ? !onPort(fields[1], ports)
+                     : !blank && upperCase(*line).find(wanted) == std::string::npos)
+      continue;
     const std::string& operation = fields[3];
     const std::string& outcome = fields[4];
     if (outcome == "Contents are Identical" || outcome == "Programming Complete") return {};

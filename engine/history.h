@@ -38,12 +38,22 @@ std::string lastOperationOn(const std::string& folder, const std::string& csum);
 // The fields of a history line, in the order of HistoryRecord.
 std::vector<std::string> historyFields(const std::string& line);
 
-// When the last programming of the hand control that reports `csum` (before or after it, or
-// "FFFF" for blank flash) did not finish: "Firmware
-// incomplete: the last programming stopped at 11:32. Program it again." (or, when it was written
-// but blocks differ, says so). "" when its last programming or an identical verification came
-// out whole, or nothing is known of it.
-std::string unfinishedProgramming(const std::string& folder, const std::string& csum);
+// The one rule for a hand control whose last programming did not finish, for the status report
+// and the port's opening. The hand control is the one that reports `csum` (its CSUM before or
+// after the programming, or "FFFF" for blank flash); one that did not answer (`csum` empty) is
+// known only by its port, under any of `ports` (COM name, device). When its last programming
+// stopped: "Firmware incomplete: the last programming stopped at 11:32. Program it again." (or,
+// when it was written but blocks differ, says so). "" when its last programming or an identical
+// verification came out whole, or nothing is known of it.
+std::string unfinishedProgramming(const std::string& folder, const std::string& csum,
+                                  const std::vector<std::string>& ports = {});
+
+// Said of a hand control that did not answer after a programming that stopped: a run cut off in
+// the middle leaves the bootloader waiting for the rest of its blocks, taking every command for
+// them.
+constexpr const char* kWaitsForTheRestOfARun =
+    "It may still be in programming mode, waiting for the rest of a run: switch it off, start it in "
+    "its programming mode again and program it again.";
 
 // "6 min 52 s", "12 s", "1 h 02 min".
 std::string durationText(int64_t milliseconds);

@@ -56,6 +56,15 @@ bool RefreshHCStatus(ProgramState& state) {
   return true;
 }
 
+std::string unfinishedProgrammingOf(const ProgramState& state) {
+  const HandControlIdentity& hc = state.hc;
+  if (hc.answered) return unfinishedProgramming(state.folder, hc.gHCCsum);
+  const std::vector<std::string> ports = {state.settings.gComPort,
+                                          state.link ? state.link->devicePath() : std::string()};
+  const std::string unfinished = unfinishedProgramming(state.folder, "", ports);
+  return unfinished.empty() ? unfinished : unfinished + "\r\n" + kWaitsForTheRestOfARun;
+}
+
 std::string GetStatusText(const ProgramState& state) {
   std::string text;
   auto line = [&text](const std::string& content) { text += content + "\r\n"; };
@@ -88,10 +97,9 @@ std::string GetStatusText(const ProgramState& state) {
     line("Hand Control");
     // Above the identity, which an interrupted programming run leaves looking like the new
     // release: the CSUM's block is written first.
-    if (hc.asked && !hc.answered) {
-      line("No answer from the hand control.");
-    } else if (hc.answered) {
-      const std::string unfinished = unfinishedProgramming(state.folder, hc.gHCCsum);
+    if (hc.asked && !hc.answered) line("No answer from the hand control.");
+    if (hc.asked) {
+      const std::string unfinished = unfinishedProgrammingOf(state);
       if (!unfinished.empty()) line(unfinished);
     }
     if (hc.gHCType != "Unknown") {

@@ -30,5 +30,10 @@ std::optional<FirmwareRelease> QueryHCVersion(HandControlLink& link, const Versi
 // version table).
 bool RefreshHCStatus(ProgramState& state);
 
+// What the history says of the attached hand control's firmware when its last programming did
+// not finish (unfinishedProgramming): by its CSUM once it answered; by the port when it did not,
+// with why it may not answer. "" when nothing is known against it.
+std::string unfinishedProgrammingOf(const ProgramState& state);
+
 // The status report of file and hand control, lines ending in CR LF. Talks to nobody.
 std::string GetStatusText(const ProgramState& state);

@@ -50,17 +50,3 @@ std::string takeUnfinishedOperation(const std::string& folder) {
          ".\r\n\r\nThe program ended during it. The hand control's firmware is incomplete: start it in its "
          "programming mode and program it again.";
 }
-
-std::string incompleteFirmwareOn(const std::string& folder, const std::string& port) {
-  const std::vector<std::string> lines = historyLines(folder);
-  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-    const std::vector<std::string> parts = historyFields(*line);
-    if (parts.size() < 5 || parts[1].rfind(port, 0) != 0) continue;
-    // A comparison that found every block identical proves the firmware whole; other
-    // verifications and reads say nothing about it.
-    if (parts[4] == "Contents are Identical") return {};
-    if (parts[3].rfind("program ", 0) != 0) continue;
-    return parts[4] != "Programming Complete" ? *line : std::string();
-  }
-  return {};
-}

@@ -24,8 +24,3 @@ std::string takeUnfinishedOperation(const std::string& folder);
 
 // The outcome recorded for an operation cut off by the program's end.
 constexpr const char* kUnfinishedOutcome = "Did not finish: the program ended during it; program it again";
-
-// For the status report: the history line of the last programming on `port` when it did not end
-// with "Programming Complete" and no comparison since found the contents identical (the hand
-// control's firmware is then incomplete); "" otherwise.
-std::string incompleteFirmwareOn(const std::string& folder, const std::string& port);

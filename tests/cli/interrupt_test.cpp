@@ -155,4 +155,26 @@ TEST_F(CliInterrupt, AProgramKilledOutrightIsNamedAtTheNextStart) {
   EXPECT_EQ(after.errors(), "") << "told once";
 }
 
+// Killed in the middle of a run, the program leaves the bootloader waiting for the rest of the
+// run's blocks: it takes the next status's ping for block data and stays silent. The next status
+// says so, not that the hand control is not in programming mode.
+TEST_F(CliInterrupt, AStatusAfterAHalfSentRunSaysTheHandControlWaitsForItsRest) {
+  ASSERT_TRUE(hcsim.start({"--erase-ms", "50", "--block-program-us", "20000"}));
+  CliProcess cli(inFolder({"program", image, "--port", "COM1"}));
+  ASSERT_TRUE(cli.waitForOutput("Programming Hand Control : 0%"));
+  cli.signal(SIGKILL);
+  EXPECT_EQ(cli.wait(), 128 + SIGKILL);
+
+  const CliRun status(inFolder({"status", "--port", "COM1"}));
+  EXPECT_EQ(status.exitCode, 3);
+  EXPECT_NE(
+      status.errors().find("The hand control did not answer.\n\nFirmware incomplete: the last programming "
+                           "stopped at "),
+      std::string::npos)
+      << status.errors();
+  EXPECT_NE(status.errors().find("It may still be in programming mode, waiting for the rest of a run"),
+            std::string::npos);
+  EXPECT_EQ(status.errors().find("not in programming mode"), std::string::npos) << status.errors();
+}
+
 }  // namespace

@@ -53,26 +53,30 @@ TEST(Journal, AJournalLeftByAProgramThatIsGoneIsToldOnce) {
   EXPECT_EQ(readFileText(folder.path("history.txt")), line);
   EXPECT_FALSE(std::filesystem::exists(folder.path("journal.txt")));
   EXPECT_EQ(takeUnfinishedOperation(where), "");
-  EXPECT_NE(incompleteFirmwareOn(where, "COM1"), "");
+  EXPECT_NE(unfinishedProgramming(where, "", {"COM1"}), "");
 }
 
+// A hand control that does not answer is known by its port only.
 TEST(Journal, TheLastProgrammingOnAPortTellsWhetherItsFirmwareIsIncomplete) {
   ScratchFolder folder;
   const std::string where = folder.folder().string();
   const std::string program = "program GT-410.bin GT 4.10 CSUM 3C4D";
-  EXPECT_EQ(incompleteFirmwareOn(where, "COM1"), "");
+  EXPECT_EQ(unfinishedProgramming(where, "", {"COM1"}), "");
   append(where, "COM1 /dev/ttyUSB0", program, "Stopped by a signal during the runs: program it again");
-  EXPECT_NE(incompleteFirmwareOn(where, "COM1").find("Stopped by a signal"), std::string::npos);
-  EXPECT_EQ(incompleteFirmwareOn(where, "COM2"), "") << "another port";
+  EXPECT_EQ(unfinishedProgramming(where, "", {"COM1"}),
+            "Firmware incomplete: the last programming stopped at 12:00. Program it again.");
+  EXPECT_EQ(unfinishedProgramming(where, "", {"COM2"}), "") << "another port";
+  EXPECT_NE(unfinishedProgramming(where, "", {"COM9", "/dev/ttyUSB0"}), "") << "the same device";
+  EXPECT_EQ(unfinishedProgramming(where, "", {"/dev/ttyUSB"}), "") << "a name is compared whole";
   append(where, "COM1 /dev/ttyUSB0", "verify against GT-410.bin", "3 blocks differ");
-  EXPECT_NE(incompleteFirmwareOn(where, "COM1"), "") << "a failed comparison proves nothing";
+  EXPECT_NE(unfinishedProgramming(where, "", {"COM1"}), "") << "a failed comparison proves nothing";
   append(where, "COM1 /dev/ttyUSB0", "verify against GT-410.bin", "Contents are Identical");
-  EXPECT_EQ(incompleteFirmwareOn(where, "COM1"), "");
+  EXPECT_EQ(unfinishedProgramming(where, "", {"COM1"}), "");
   append(where, "COM1 /dev/ttyUSB0", program,
          "Did not finish: the program ended during it; program it again");
-  EXPECT_NE(incompleteFirmwareOn(where, "COM1"), "");
+  EXPECT_NE(unfinishedProgramming(where, "", {"COM1"}), "");
   append(where, "COM1 /dev/ttyUSB0", program, "Programming Complete");
-  EXPECT_EQ(incompleteFirmwareOn(where, "COM1"), "");
+  EXPECT_EQ(unfinishedProgramming(where, "", {"COM1"}), "");
 }
 
 }  // namespace
