@@ -181,3 +181,14 @@ void failWritesPastTheSizeLimit() { ::signal(SIGXFSZ, SIG_IGN); }
 bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
 
 bool changeCurrentFolder(const std::string& folder) { return ::chdir(folder.c_str()) == 0; }
+
+FolderLock::FolderLock(const std::string& folder)
+    : m_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (m_fd < 0) return;
+  while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+FolderLock::~FolderLock() {
+  if (m_fd >= 0) ::close(m_fd);  // closing the last descriptor releases the lock
+}

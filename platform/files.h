@@ -50,3 +50,19 @@ bool cutUnfinishedLine(const std::string& path);
 // The reason `folder` cannot take a new file, checked by creating and removing a temporary
 // file there (ENOENT, ENOTDIR, EROFS, EACCES ...); ok() when it can.
 FileResult checkWritableFolder(const std::string& folder);
+
+// While it lives, no other holder of a FolderLock on the same folder, in this program or
+// another, gets past its constructor: for a file of the folder that is read, changed and written
+// back whole, so that two programs do not lose each other's change. The lock is on the folder
+// itself and leaves no file behind. A folder that cannot be opened is not locked (the write
+// that follows then fails and says why).
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int m_fd = -1;
+};

@@ -76,7 +76,10 @@ int listedComNumber(std::map<int, std::string>& assigned, const std::string& dev
   return number;
 }
 
-bool rememberComNumber(const std::string& folder, int number, const std::string& deviceKey) {
+namespace {
+
+// rememberComNumber under a lock the caller holds.
+bool rememberLocked(const std::string& folder, int number, const std::string& deviceKey) {
   std::map<int, std::string> assigned = assignedPorts(folder);
   if (assigned.count(number) && assigned[number] == deviceKey) return true;
   assigned[number] = deviceKey;
@@ -85,10 +88,19 @@ bool rememberComNumber(const std::string& folder, int number, const std::string&
   return writeFileAtomically(folder + "/" + kAssignedPortsFile, text).ok();
 }
 
+}  // namespace
+
+bool rememberComNumber(const std::string& folder, int number, const std::string& deviceKey) {
+  // A second program adding its port meanwhile must find this one's, and keep it.
+  const FolderLock lock(folder);
+  return rememberLocked(folder, number, deviceKey);
+}
+
 int assignComNumber(const std::string& folder, const std::string& deviceKey) {
+  const FolderLock lock(folder);
   std::map<int, std::string> assigned = assignedPorts(folder);
   const int number = listedComNumber(assigned, deviceKey);
-  return rememberComNumber(folder, number, deviceKey) ? number : 0;
+  return rememberLocked(folder, number, deviceKey) ? number : 0;
 }
 
 bool isMappedDevice(const std::string& device) {

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <thread>
 
 #include "support/scratchfolder.h"
 
@@ -88,6 +90,26 @@ TEST(PortMap, DevicesOfTheMapNeverGetANameBeyondIt) {
       {"/dev/ttyS", false},    {"/dev/ttyUSB10", false}, {"/dev/rfcomm0", false},
   };
   for (const Row& row : rows) EXPECT_EQ(isMappedDevice(row.device), row.mapped) << row.device;
+}
+
+// Two programs adding their ports to ports.txt at once (two threads here, each with descriptors
+// of its own, as two programs have): every port keeps a number of its own, none is lost.
+TEST(PortMap, TwoProgramsAddingPortsAtOnceLoseNoneOfThem) {
+  ScratchFolder folder("portmap");
+  const std::string where = folder.folder().string();
+  constexpr int kEach = 25;
+  auto add = [&where](const std::string& prefix) {
+    for (int i = 0; i < kEach; ++i) EXPECT_NE(assignComNumber(where, prefix + std::to_string(i)), 0);
+  };
+  std::thread first(add, "/dev/serial/by-id/first-");
+  std::thread second(add, "/dev/serial/by-id/second-");
+  first.join();
+  second.join();
+  const std::map<int, std::string> assigned = assignedPorts(where);
+  EXPECT_EQ(assigned.size(), 2u * kEach);
+  std::set<std::string> keys;
+  for (const auto& [number, key] : assigned) keys.insert(key);
+  EXPECT_EQ(keys.size(), 2u * kEach) << "one number each";
 }
 
 }  // namespace
