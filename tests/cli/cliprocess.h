@@ -36,6 +36,8 @@ class CliProcess {
     return false;
   }
   void signal(int number) const { m_process.signal(number); }
+  // Its process id (env runs the program in its own place).
+  pid_t pid() const { return m_process.pid(); }
 
   std::string output() const { return readFileText(m_folder.path("out")); }
   std::string errors() const { return readFileText(m_folder.path("err")); }

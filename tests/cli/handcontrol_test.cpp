@@ -185,6 +185,27 @@ TEST_F(CliOnHandControl, ASilentPortNamesTheProgramThatAlsoReadsIt) {
   EXPECT_NE(run.errors().find(kInstructionsInTheTerminalsWords), std::string::npos) << run.errors();
 }
 
+// A second pylorn-cli on a device in use by a first, reached by its COM name and by its device
+// path alike, is refused and told which program holds the port.
+TEST_F(CliOnHandControl, ASecondInstanceIsToldWhichProgramHoldsThePort) {
+  knowRelease();
+  ASSERT_TRUE(hcsim.start({"--erase-ms", "50", "--block-program-us", "20000"}));
+  CliProcess first(inFolder({"program", image, "--port", "COM1"}));
+  ASSERT_TRUE(first.waitForOutput("Programming Hand Control : 0%"));
+  const size_t statusAsked = countStarting(commandsSent(), "@@3");  // by the first, before its erase
+  for (const std::string& port : {std::string("COM1"), fs::canonical(hcsim.port()).string()}) {
+    SCOPED_TRACE(port);
+    const CliRun second(inFolder({"status", "--port", port}));
+    EXPECT_EQ(second.exitCode, 3);
+    EXPECT_NE(second.errors().find(" is in use by pylorn-cli (process " + std::to_string(first.pid()) + ")."),
+              std::string::npos)
+        << second.errors();
+  }
+  first.signal(SIGKILL);
+  first.wait();
+  EXPECT_EQ(countStarting(commandsSent(), "@@3"), statusAsked) << "no status command went into the run";
+}
+
 // The adapter is pulled out in the middle: one message naming the cause, no retry question, no
 // "cancelled by user", exit 3.
 TEST_F(CliOnHandControl, ALostLineEndsTheOperationWithExit3) {
