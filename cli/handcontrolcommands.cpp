@@ -89,11 +89,13 @@ void endOperation(CliSession& session) {
   session.console.endProgress();
 }
 
-// 0 only for a clean comparison (or a whole read); 3 when the hand control's line went away or the
-// hand control stopped answering; otherwise 1, with the count of differing blocks when there were any.
+// 0 only for a clean comparison (or a whole read) that the history keeps, 5 when it could not; 3 when the
+// hand control's line went away or the hand control stopped answering; otherwise 1, with the count of
+// differing blocks when there were any.
 int exitCodeFor(CliSession& session, const OperationResult& result) {
   session.result.insert("operation", operationJson(result));
-  if (result.clean()) return kExitSuccess;
+  // A clean operation whose history line is lost is a local file problem, told already.
+  if (result.clean()) return result.recorded ? kExitSuccess : kExitLocalFile;
   if (result.linkLost || result.handControlWentQuiet()) return kExitNoHandControl;
   const size_t differences = result.differingBlocks().size();
   if (differences > 0) {

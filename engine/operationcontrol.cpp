@@ -149,7 +149,7 @@ OperationResult OperationControl::finish(OperationResult result) {
   result.linkLost = m_state.link->linkLost();
   result.durationMs = m_state.link->host().tickCount() - m_startMs;
   result.gaveUp = m_state.link->prompter().gaveUp();
-  record(result);
+  result.recorded = record(result);
   if (result.kind == OperationResult::Kind::Program && !m_state.folder.empty())
     endFlashOperation(m_state.folder);
   return result;
@@ -188,8 +188,8 @@ HistoryRecord OperationControl::recordOf(OperationResult::Kind kind) const {
   return entry;
 }
 
-void OperationControl::record(const OperationResult& result) {
-  if (m_state.folder.empty()) return;
+bool OperationControl::record(const OperationResult& result) {
+  if (m_state.folder.empty()) return true;
   HistoryRecord entry = recordOf(result.kind);
   entry.outcome = outcomeText(result);
   entry.duration = durationText(result.durationMs);
@@ -198,6 +198,7 @@ void OperationControl::record(const OperationResult& result) {
     m_state.link->prompter().ask(couldNotSave(kHistoryFile, saved) + " This operation is not in the history.",
                                  PromptIcon::Exclamation);
   }
+  return saved.ok();
 }
 
 std::string OperationControl::outcomeText(const OperationResult& result) {

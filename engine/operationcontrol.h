@@ -25,6 +25,7 @@ struct OperationResult {
   int64_t durationMs = 0;              // from the start of the operation to its end
   std::string gaveUp;                  // what an answerer by rule gave up on (Prompter::gaveUp)
   int stopSignal = 0;                  // a signal (SIGTERM, SIGHUP) stopped it, not the user
+  bool recorded = true;                // its history line was written (or no history is kept)
 
   bool written() const { return kind != Kind::Program || write == WriteEnd::Written; }
   bool comparisonFinished() const { return comparison.completed(); }
@@ -93,7 +94,8 @@ class OperationControl {
   void begin();
   void holdAwake();
   OperationResult finish(OperationResult result);
-  void record(const OperationResult& result);
+  // Appends the history line; false, the user told why, when it could not be written.
+  bool record(const OperationResult& result);
   // The history record of an operation of `kind`, without its outcome and duration.
   HistoryRecord recordOf(OperationResult::Kind kind) const;
   std::string fileText() const;

@@ -16,9 +16,12 @@ class CliProcess {
 
   // Starts pylorn-cli with `args`, in a folder of its own for the caught output; `environment`
   // ("NAME=value") is added to the test's own, without any PYLORN_PORT of its own.
-  explicit CliProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment = {})
+  // `runner` comes first when given: a program that runs the rest (setpriv, as another user).
+  explicit CliProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment = {},
+                      const std::vector<std::string>& runner = {})
       : m_folder("cli-run") {
-    std::vector<std::string> all = {"/usr/bin/env", "-u", "PYLORN_PORT"};
+    std::vector<std::string> all = runner;
+    all.insert(all.end(), {"/usr/bin/env", "-u", "PYLORN_PORT"});
     all.insert(all.end(), environment.begin(), environment.end());
     all.push_back(program());
     all.insert(all.end(), args.begin(), args.end());
@@ -49,8 +52,9 @@ class CliProcess {
 
 // Runs pylorn-cli to its end; the finished process holds the output.
 struct CliRun {
-  explicit CliRun(const std::vector<std::string>& args, const std::vector<std::string>& environment = {})
-      : process(args, environment) {
+  explicit CliRun(const std::vector<std::string>& args, const std::vector<std::string>& environment = {},
+                  const std::vector<std::string>& runner = {})
+      : process(args, environment, runner) {
     exitCode = process.wait();
   }
   CliProcess process;
