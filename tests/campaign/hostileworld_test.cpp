@@ -1,6 +1,7 @@
-// The hostile-world campaign: a disk that fills (a file-size limit), catalogues that name the
-// program's own files, arrive cut off or are no catalogue at all, and signals at random moments
-// of a programming run against hcsim. It counts operations, faults and lies (a success reported
+// The hostile-world campaign: a disk that fills (a file-size limit) or is read-only (a read-only
+// bind mount, where the test may mount), catalogues that name the program's own files, arrive cut
+// off or are no catalogue at all, and signals at random moments of a programming run against
+// hcsim. It counts operations, faults and lies (a success reported
 // for a failure, a file replaced by a part of itself, a lost history line, an own file replaced)
 // and fails on any lie.
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include "support/filesizelimit.h"
 #include "support/hcsimprocess.h"
 #include "support/localserver.h"
+#include "support/readonlymount.h"
 #include "support/scratchfolder.h"
 #include "webupdate/catalogue.h"
 #include "webupdate/httpclass.h"
@@ -68,13 +70,16 @@ void fullDiskWrite(std::mt19937& random, Tally& tally, const std::string& folder
   const std::string old = readFileText(file);
   const std::string fresh = text(random, 1 + random() % 4000);
   const rlim_t limit = 1 + random() % 5000;
+  const bool readOnly = random() % 6 == 0;
   FileResult result;
   {
-    FileSizeLimit full(limit);
+    // A read-only disk where this machine lets the test mount one; otherwise a full one.
+    ReadOnlyMount disk(readOnly ? folder : std::string());
+    FileSizeLimit full(disk.mounted() ? RLIM_INFINITY : limit);
     result = writeFileAtomically(file, fresh);
   }
   ++tally.operations["whole-file write"];
-  if (!result) ++tally.faults["disk full (" + fileProblemCause(result.error) + ")"];
+  if (!result) ++tally.faults["disk full or read-only (" + fileProblemCause(result.error) + ")"];
   const std::string now = readFileText(file);
   if (result && now != fresh) tally.lie("write " + std::to_string(n) + ": reported written, file differs");
   if (!result && now != old) tally.lie("write " + std::to_string(n) + ": failed, yet the old file changed");
@@ -88,13 +93,15 @@ void fullDiskHistoryLine(std::mt19937& random, Tally& tally, const std::string& 
   const std::string line =
       "2026-12-13 12:00:00 | COM1 | op " + std::to_string(n) + " | " + text(random, random() % 200);
   const rlim_t limit = static_cast<rlim_t>(fs::exists(file) ? fs::file_size(file) : 0) + random() % 300;
+  const bool readOnly = random() % 6 == 0;
   FileResult result;
   {
-    FileSizeLimit full(limit);
+    ReadOnlyMount disk(readOnly ? folder : std::string());
+    FileSizeLimit full(disk.mounted() ? RLIM_INFINITY : limit);
     result = appendLine(file, line);
   }
   ++tally.operations["history line"];
-  if (!result) ++tally.faults["history line did not fit"];
+  if (!result) ++tally.faults["history line not written (" + fileProblemCause(result.error) + ")"];
   if (result) written.push_back(line);
   std::string expected;
   for (const std::string& each : written) expected += each + "\n";
@@ -226,8 +233,9 @@ TEST(HostileWorld, NothingIsLostAndNothingIsClaimedThatDidNotHappen) {
 }
 
 // Signals at random moments of a programming run on hcsim's terminal: whatever ends the run,
-// success is claimed only for a flash that holds the image, and after the next start the
-// history holds a line for the run (the journal's, when the program was killed outright).
+// success is claimed only for a flash that holds the image, the next status tells an unfinished
+// programming, and after the next start the history holds a line for the run (the journal's, when
+// the program was killed outright).
 TEST(HostileWorld, SignalsAtRandomMomentsOfAProgrammingRun) {
   const std::string cli = std::string(PYLORN_BIN_DIR) + "/pylorn-cli";
   ASSERT_TRUE(fs::exists(cli)) << "build the pylorn-cli target first";
@@ -249,12 +257,29 @@ TEST(HostileWorld, SignalsAtRandomMomentsOfAProgrammingRun) {
     std::this_thread::sleep_for(std::chrono::milliseconds(random() % 1200));
     program.signal(signals[which]);
     const int exitCode = program.wait();
-    hcsim.stop();
     ++tally.operations["programming run with a signal"];
     ++tally.faults[names[which]];
     const bool claimed =
         exitCode == 0 && readFileText(hcsim.path("out")).find("Programming Complete") != std::string::npos;
     if (claimed) ++tally.faults["signal came after the end"];
+
+    // The hand control as the run left it, perhaps waiting for the rest of a run cut in half:
+    // the next status must not hide that its firmware is incomplete, nor say it is out of
+    // programming mode, where it always is here.
+    ChildProcess status;
+    ASSERT_TRUE(status.start({cli, "status", "--port", "COM1", "--folder", hcsim.folder()}, hcsim.path("out"),
+                             hcsim.path("err")));
+    status.wait();
+    hcsim.stop();
+    ++tally.operations["status after the run"];
+    const std::string said = readFileText(hcsim.path("out")) + readFileText(hcsim.path("err"));
+    const std::vector<std::string> sent = hcsim.loggedCommands();
+    const bool erasedThen =
+        std::any_of(sent.begin(), sent.end(), [](const std::string& c) { return c.rfind("@@5", 0) == 0; });
+    if (said.find("not in programming mode") != std::string::npos)
+      tally.lie("run " + std::to_string(n) + ": the next status says not in programming mode");
+    if (erasedThen && !claimed && said.find("Firmware incomplete") == std::string::npos)
+      tally.lie("run " + std::to_string(n) + ": the next status hides the incomplete firmware");
     if (claimed && readFileBytes(hcsim.path("flash.bin")) != readFileBytes(image))
       tally.lie("run " + std::to_string(n) + ": success claimed for a flash that differs");
 
@@ -277,7 +302,9 @@ TEST(HostileWorld, SignalsAtRandomMomentsOfAProgrammingRun) {
     linesBefore = lines;
     if (fs::exists(hcsim.path("journal.txt"))) tally.lie("run " + std::to_string(n) + ": the journal stayed");
   }
-  std::printf("\nHostile-world signals: %d runs\n", runs);
+  std::printf("\nHostile-world signals: %d runs\n  operations\n", runs);
+  for (const auto& [name, number] : tally.operations) std::printf("    %-40s %5d\n", name.c_str(), number);
+  std::printf("  faults\n");
   for (const auto& [name, number] : tally.faults) std::printf("    %-40s %5d\n", name.c_str(), number);
   std::printf("  lies %d\n", tally.lies);
   EXPECT_EQ(tally.lies, 0);

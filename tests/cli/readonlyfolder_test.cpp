@@ -4,16 +4,17 @@
 // `read` and the history line each name the file and the cause, and a local file problem ends
 // with exit 5. Where the test may not mount or change user, it is skipped.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "cliprocess.h"
 #include "simulatorfixture.h"
 #include "support/localserver.h"
+#include "support/readonlymount.h"
 #include "support/scratchfolder.h"
 
 namespace {
@@ -35,15 +36,10 @@ std::string causeOf(Denial denial) {
 // is not empty when this machine does not allow it.
 class DeniedFolder {
  public:
-  DeniedFolder(const std::string& folder, Denial denial) : m_folder(folder), m_denial(denial) {
+  DeniedFolder(const std::string& folder, Denial denial) : m_denial(denial) {
     if (denial == Denial::ReadOnlyDisk) {
-      if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-        m_skip = "cannot bind-mount here (not root, or no right to mount)";
-        return;
-      }
-      m_mounted = true;
-      if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
-        m_skip = "cannot remount read-only here";
+      m_readOnly = std::make_unique<ReadOnlyMount>(folder);
+      if (!m_readOnly->mounted()) m_skip = "cannot mount here (not root, or no right to mount)";
       return;
     }
     if (::geteuid() != 0) {
@@ -56,9 +52,6 @@ class DeniedFolder {
     fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec);
   }
-  ~DeniedFolder() {
-    if (m_mounted) ::umount2(m_folder.c_str(), MNT_DETACH);
-  }
   const std::string& skipReason() const { return m_skip; }
   // What runs pylorn-cli: as itself, or as "nobody".
   std::vector<std::string> runner() const {
@@ -67,9 +60,8 @@ class DeniedFolder {
   }
 
  private:
-  std::string m_folder;
   Denial m_denial;
-  bool m_mounted = false;
+  std::unique_ptr<ReadOnlyMount> m_readOnly;
   std::string m_skip;
 };
 
