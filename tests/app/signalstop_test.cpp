@@ -59,17 +59,15 @@ class WindowSignal : public ::testing::Test {
     ASSERT_EQ(state.FirmwareImage.LoadFirmwareFile(image), kFirmwareLoaded);
     state.gFirmwareFile = fs::path(image).filename().string();
 
-    const std::vector<PageRegistration> pages = {
-        {"One", [](IWizardController& c) { return std::make_unique<EmptyPage>(c); }},
-        {"Two", [](IWizardController& c) { return std::make_unique<EmptyPage>(c); }},
-        {"Three", [](IWizardController& c) { return std::make_unique<EmptyPage>(c); }},
-        {"Four",
-         [this](IWizardController& c) {
-           auto page = std::make_unique<Step4>(c, state);
-           step4 = page.get();
-           return page;
-         }},
-    };
+    // Only the program page matters here.
+    std::vector<PageRegistration> pages;
+    for (const char* key : {"One", "Two", "Three"})
+      pages.push_back({key, [](IWizardController& c) { return std::make_unique<EmptyPage>(c); }});
+    pages.push_back({"Four", [this](IWizardController& c) {
+                       auto page = std::make_unique<Step4>(c, state);
+                       step4 = page.get();
+                       return page;
+                     }});
     ControllerServices services;
     services.traceFolder = hcsim.folder();
     controller = std::make_unique<CWizardController>(state, prompter, trace, pages, std::move(services));

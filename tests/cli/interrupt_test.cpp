@@ -22,6 +22,14 @@ class CliInterrupt : public CliOnSimulator {
     return std::count_if(commands.begin(), commands.end(),
                          [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
   }
+  // Programs on a slow line and kills pylorn-cli outright while its first run is on the line.
+  void killDuringTheFirstRun() {
+    ASSERT_TRUE(hcsim.start({"--erase-ms", "50", "--block-program-us", "20000"}));
+    CliProcess cli(inFolder({"program", image, "--port", "COM1"}));
+    ASSERT_TRUE(cli.waitForOutput("Programming Hand Control : 0%"));
+    cli.signal(SIGKILL);
+    EXPECT_EQ(cli.wait(), 128 + SIGKILL);
+  }
   // The runs of non-blank blocks in the low and high halves of every bank: what a whole
   // programming sends as "@@2" commands.
   size_t runsInImage() const {
@@ -134,11 +142,7 @@ TEST_F(CliInterrupt, SigtermDuringProgrammingStopsAtTheNextRunAndSaysSo) {
 // A program killed outright leaves its journal; the next start says the hand control was left
 // half programmed and records it.
 TEST_F(CliInterrupt, AProgramKilledOutrightIsNamedAtTheNextStart) {
-  ASSERT_TRUE(hcsim.start({"--erase-ms", "50", "--block-program-us", "20000"}));
-  CliProcess cli(inFolder({"program", image, "--port", "COM1"}));
-  ASSERT_TRUE(cli.waitForOutput("Programming Hand Control : 0%"));
-  cli.signal(SIGKILL);
-  EXPECT_EQ(cli.wait(), 128 + SIGKILL);
+  ASSERT_NO_FATAL_FAILURE(killDuringTheFirstRun());
   hcsim.stop();
   ASSERT_TRUE(fs::exists(hcsim.path("journal.txt")));
 
@@ -159,11 +163,7 @@ TEST_F(CliInterrupt, AProgramKilledOutrightIsNamedAtTheNextStart) {
 // run's blocks: it takes the next status's ping for block data and stays silent. The next status
 // says so, not that the hand control is not in programming mode.
 TEST_F(CliInterrupt, AStatusAfterAHalfSentRunSaysTheHandControlWaitsForItsRest) {
-  ASSERT_TRUE(hcsim.start({"--erase-ms", "50", "--block-program-us", "20000"}));
-  CliProcess cli(inFolder({"program", image, "--port", "COM1"}));
-  ASSERT_TRUE(cli.waitForOutput("Programming Hand Control : 0%"));
-  cli.signal(SIGKILL);
-  EXPECT_EQ(cli.wait(), 128 + SIGKILL);
+  ASSERT_NO_FATAL_FAILURE(killDuringTheFirstRun());
 
   const CliRun status(inFolder({"status", "--port", "COM1"}));
   EXPECT_EQ(status.exitCode, 3);
