@@ -81,7 +81,10 @@ namespace {
 // rememberComNumber under a lock the caller holds.
 bool rememberLocked(const std::string& folder, int number, const std::string& deviceKey) {
   std::map<int, std::string> assigned = assignedPorts(folder);
-  if (assigned.count(number) && assigned[number] == deviceKey) return true;
+  const auto held = assigned.find(number);
+  // Another program may have given the number to another device since this one listed it;
+  // that device keeps its name.
+  if (held != assigned.end()) return held->second == deviceKey;
   assigned[number] = deviceKey;
   std::string text;
   for (const auto& [n, key] : assigned) text += "COM" + std::to_string(n) + "=" + key + "\n";

@@ -37,7 +37,8 @@ int assignComNumber(const std::string& folder, const std::string& deviceKey);
 // to `assigned` only: listing the ports writes nothing. A port is remembered once it is used.
 int listedComNumber(std::map<int, std::string>& assigned, const std::string& deviceKey);
 
-// Remembers COM`number` as `deviceKey` in `folder`'s "ports.txt". True when it is remembered.
+// Remembers COM`number` as `deviceKey` in `folder`'s "ports.txt". True when it is remembered;
+// false when it could not be written, or when the number is already another device's.
 bool rememberComNumber(const std::string& folder, int number, const std::string& deviceKey);
 
 // True for a device of the fixed map (/dev/ttyS0-3, /dev/ttyUSB0-7, /dev/ttyACM0-3): it has its

@@ -75,6 +75,11 @@ TEST(PortMap, ListingNumbersWithoutWriting) {
   ASSERT_TRUE(rememberComNumber(folder, 18, "/dev/ttyAMA0"));
   EXPECT_EQ(devicePathFor("COM18", folder), "/dev/ttyAMA0");
   EXPECT_EQ(devicePathFor("COM17", folder), "/dev/serial/by-id/usb-FTDI-if00");
+
+  // Another program gave COM19 to its device after this one listed it for another.
+  ASSERT_TRUE(rememberComNumber(folder, 19, "/dev/rfcomm0"));
+  EXPECT_FALSE(rememberComNumber(folder, 19, "/dev/ttyAMA1")) << "a taken number is not taken away";
+  EXPECT_EQ(devicePathFor("COM19", folder), "/dev/rfcomm0");
 }
 
 // A device of the fixed map keeps its COM name, even when a link lends that name to another
