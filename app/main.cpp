@@ -34,6 +34,7 @@
 #include "platform/qt/logindinhibitor.h"
 #include "platform/qt/qthost.h"
 #include "platform/qt/qtserialport.h"
+#include "platform/recordingport.h"
 #include "platform/version.h"
 #include "platform/window/helpviewer.h"
 #include "platform/window/qtprompter.h"
@@ -87,7 +88,8 @@ int main(int argc, char** argv) {
 
   // The one serial link to the hand control; the pages reach it through the state.
   QtHost host;
-  QtSerialPort port;
+  QtSerialPort serial;
+  RecordingPort port(serial);  // records the line when the settings' RECORD asks for it
   HandControlLink link(port, host, prompter);
   link.setInstructionsWindow([] { frmHCerror::showModal(); });
   ProgramState state(link);
@@ -154,6 +156,8 @@ int main(int argc, char** argv) {
   interrupts.setHandler([&signalStop](int signal) { signalStop.onSignal(signal); });
   interrupts.takePending();  // one that came while the program was starting
 
+  if (const std::string& recording = state.settings.gRecordFile; !recording.empty() && !port.start(recording))
+    prompter.ask("Cannot write the line recording " + recording, PromptIcon::Exclamation);
   static_cast<void>(repairHistory(state.folder));  // a history that cannot be mended is told when written
   if (const std::string unfinished = takeUnfinishedOperation(state.folder); !unfinished.empty())
     prompter.ask(unfinished, PromptIcon::Exclamation);

@@ -44,10 +44,10 @@ const CommandRule* ruleFor(CliCommand command) {
   return nullptr;
 }
 
-const std::vector<std::string> kValueOptions = {"--port", "--retries", "--folder"};
+const std::vector<std::string> kValueOptions = {"--port", "--retries", "--folder", "--record"};
 const std::vector<std::string> kSwitches = {"--force", "--fast",          "--probe",   "--help", "--version",
                                             "--json",  "--json-progress", "--verbose", "--quiet"};
-const std::vector<std::string> kCommonOptions = {"--folder", "--verbose", "--quiet"};
+const std::vector<std::string> kCommonOptions = {"--folder", "--verbose", "--quiet", "--record"};
 
 // The short options, as the long ones they stand for.
 const std::vector<std::pair<std::string, std::string>> kShortOptions = {
@@ -139,6 +139,9 @@ std::string takeOption(const CommandRule& rule, const Given& g, CliOptions& opti
   if (g.option == "--folder") {
     options.folder = g.value;
     if (g.value.empty()) return "--folder needs a folder";
+  } else if (g.option == "--record") {
+    options.record = g.value;
+    if (g.value.empty()) return "--record needs a file";
   } else if (g.option == "--port") {
     options.port = g.value;
     if (g.value.empty()) return "--port needs a port";
@@ -242,6 +245,8 @@ std::string usageText() {
          "      --json-progress         with --json, also one JSON object per line for progress\n"
          "  -v, --verbose               print the trace lines on standard error as they are written\n"
          "  -q, --quiet                 print only errors and the result, no progress\n"
+         "      --record FILE           write every byte that passes the serial line, each way,\n"
+         "                              with its time, to FILE (a line recording, see README)\n"
          "  -h, --help                  show this text; help COMMAND or COMMAND --help shows\n"
          "                              that command's usage\n"
          "  -V, --version               show the program's version\n"

@@ -26,6 +26,7 @@ struct CliOptions {
   bool jsonProgress = false;  // program, verify, read: a JSON object per progress line too
   bool verbose = false;       // the trace lines on standard error as they are written
   bool quiet = false;         // only errors and the result
+  std::string record;         // where the serial line is recorded; empty for the settings' RECORD
 };
 
 struct ParsedArguments {

@@ -14,7 +14,7 @@
 #include "engine/link.h"
 #include "engine/portproblems.h"
 #include "platform/programfolder.h"
-#include "platform/qt/qtserialport.h"
+#include "platform/qt/serialportlist.h"
 #include "platform/serialdevices.h"
 
 namespace fs = std::filesystem;
@@ -122,7 +122,7 @@ int runOnSession(const CliOptions& options, Console& console, QJsonObject& resul
     file = options.command == CliCommand::Read ? absolute(options.file) : firmwarePath(options.file, folder);
   const std::string given = givenPort(options);
 
-  CliSession session(console, folder);
+  CliSession session(console, folder, options.record);
   std::string port;
   int code = kExitSuccess;
   if (talksToHandControl(options.command)) {

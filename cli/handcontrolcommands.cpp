@@ -21,7 +21,7 @@
 #include "platform/interrupts.h"
 #include "platform/ownfiles.h"
 #include "platform/portmap.h"
-#include "platform/qt/qtserialport.h"
+#include "platform/qt/serialportlist.h"
 #include "settings/versiontable.h"
 #include "text/text.h"
 

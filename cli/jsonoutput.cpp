@@ -9,7 +9,7 @@
 #include "engine/identification.h"
 #include "engine/operationcontrol.h"
 #include "engine/programstate.h"
-#include "platform/qt/qtserialport.h"
+#include "platform/qt/serialportlist.h"
 #include "settings/versiontable.h"
 #include "webupdate/catalogue.h"
 

@@ -5,12 +5,17 @@
 #include "engine/history.h"
 #include "engine/journal.h"
 #include "pages/pagetexts.h"
+#include "platform/interrupts.h"
 #include "platform/programfolder.h"
+#include "platform/qt/serialportlist.h"
 #include "settings/appstartup.h"
 
-CliSession::CliSession(Console& console, std::string folder)
+CliSession::CliSession(Console& console, std::string folder, const std::string& recordFile)
     : console(console),
       folder(std::move(folder)),
+      lineWait(interruptWakeFd(), [this] { host.processEvents(); }),
+      serial(lineWait, [](const std::string& name) { return resolveComName(name, programFolder()); }),
+      port(serial),
       prompter(console, programBaseName()),
       link(port, host, prompter),
       sleepInhibitor(QDBusConnection::systemBus()),
@@ -24,6 +29,9 @@ CliSession::CliSession(Console& console, std::string folder)
   });
   if (this->console.verbose()) trace.setEcho([this](const std::string& line) { this->console.trace(line); });
   AppStartup(state.settings, state.versions, trace, this->folder);
+  const std::string recording = recordFile.empty() ? state.settings.gRecordFile : recordFile;
+  if (!recording.empty() && !port.start(recording))
+    this->console.warning("pylorn-cli: cannot write the line recording " + recording);
   static_cast<void>(repairHistory(this->folder));  // a history that cannot be mended is told when written
   if (const std::string unfinished = takeUnfinishedOperation(this->folder); !unfinished.empty())
     prompter.ask(unfinished, PromptIcon::Exclamation);

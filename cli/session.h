@@ -8,8 +8,10 @@
 #include "diag/tracefile.h"
 #include "engine/link.h"
 #include "engine/programstate.h"
+#include "platform/polllinewait.h"
 #include "platform/qt/logindinhibitor.h"
-#include "platform/qt/qtserialport.h"
+#include "platform/recordingport.h"
+#include "platform/termiosport.h"
 
 class Console;
 
@@ -20,13 +22,18 @@ class Console;
 struct CliSession {
   // `folder` is the program's folder, as a full path. Runs start-up: the folder becomes the
   // current folder and the settings and the version table are read from it (the trace lines
-  // shown as they are written when the console is verbose).
-  CliSession(Console& console, std::string folder);
+  // shown as they are written when the console is verbose). The serial line is recorded in
+  // `recordFile`, else where the settings' RECORD says; a recording that cannot be written is
+  // warned of.
+  CliSession(Console& console, std::string folder, const std::string& recordFile = {});
 
   Console& console;
   std::string folder;
   CliHost host;
-  QtSerialPort port;
+  // The line waits in poll(), woken by Ctrl+C too; every byte passes the recorder.
+  PollLineWait lineWait;
+  TermiosPort serial;
+  RecordingPort port;
   CliPrompter prompter;
   HandControlLink link;
   TraceFile trace;

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/folderentries.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -42,26 +44,24 @@ std::vector<DeviceHolder> processesUsing(const std::string& device) {
   if (::stat(device.c_str(), &target) != 0 || !S_ISCHR(target.st_mode)) return holders;
   const int self = static_cast<int>(::getpid());
   const int pseudoTerminal = pseudoTerminalNumber(target);
-  std::error_code error;
-  for (const fs::directory_entry& process : fs::directory_iterator("/proc", error)) {
-    const std::string pidText = process.path().filename().string();
+  for (const fs::path& process : folderEntries("/proc")) {
+    const std::string pidText = process.filename().string();
     if (pidText.find_first_not_of("0123456789") != std::string::npos) continue;
     const int pid = std::stoi(pidText);
     if (pid == self) continue;
     bool holds = false;
     bool farEnd = false;
-    std::error_code unreadable;
-    for (const fs::directory_entry& fd : fs::directory_iterator(process.path() / "fd", unreadable)) {
+    for (const fs::path& fd : folderEntries(process / "fd")) {
       struct stat opened {};
-      if (::stat(fd.path().c_str(), &opened) != 0 || !S_ISCHR(opened.st_mode)) continue;
+      if (::stat(fd.c_str(), &opened) != 0 || !S_ISCHR(opened.st_mode)) continue;
       if (opened.st_rdev == target.st_rdev) holds = true;
       // The process at a pseudo-terminal's far end is the line's other end (a simulated hand
       // control), not a program that took the port.
-      if (pseudoTerminal >= 0 && holdsFarEnd(process.path(), fd.path(), pseudoTerminal)) farEnd = true;
+      if (pseudoTerminal >= 0 && holdsFarEnd(process, fd, pseudoTerminal)) farEnd = true;
     }
     if (!holds || farEnd) continue;
     std::string name;
-    std::getline(std::ifstream(process.path() / "comm"), name);
+    std::getline(std::ifstream(process / "comm"), name);
     holders.push_back({pid, name});
   }
   return holders;

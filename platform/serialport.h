@@ -16,8 +16,8 @@ struct LineSettings {
 // Why a port did not open, so the message can name what the user can fix.
 enum class SerialOpenError { None, NotFound, PermissionDenied, Busy, Other };
 
-// The serial line to the hand control, as the link needs it. Production wraps QSerialPort;
-// tests use the in-process simulated hand control.
+// The serial line to the hand control, as the link needs it. Production is a terminal device of
+// our own (platform/termiosport.h); tests use the in-process simulated hand control.
 class SerialPort {
  public:
   virtual ~SerialPort() = default;
@@ -60,6 +60,9 @@ class SerialPort {
   // True once the device has gone away while open (hang-up, I/O error, adapter unplugged):
   // nothing will come from it or reach it again until it is opened anew.
   virtual bool linkLost() const = 0;
+  // Why the line was lost, in a few words ("end of file", "Input/output error"); empty while it
+  // is not, or where the port cannot tell.
+  virtual std::string lostCause() const { return {}; }
   // The device the last setPortName() chose ("/dev/ttyUSB0"), as far as the port knows it.
   virtual std::string devicePath() const = 0;
 };

@@ -7,3 +7,6 @@
 // while the tests' Host clock stands still unless they sleep. Waits on the hand control use the
 // Host's tickCount instead.
 int64_t steadyMilliseconds();
+
+// The same clock in microseconds, for time stamps finer than a byte's time on the line.
+int64_t steadyMicroseconds();

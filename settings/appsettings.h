@@ -10,6 +10,7 @@ struct AppSettings {
   bool gQueryVerify = false;  // ask before a full verification (only with QUERYVERIFY=True)
   bool gBackupFirst = false;  // offer to save the hand control's firmware before programming
   bool gNightMode = false;    // red on black, for eyes used to the dark
+  std::string gRecordFile;    // RECORD: where the serial line is recorded; empty for no recording
 
   std::string DomainName;
   std::string DomainUser;

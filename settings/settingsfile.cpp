@@ -19,6 +19,7 @@ void LoadSettings(AppSettings& settings, TraceFile& trace, const std::string& fi
   settings.gQueryVerify = false;
   settings.gBackupFirst = false;
   settings.gNightMode = false;
+  settings.gRecordFile.clear();
 
   INIfile ini;
   ini.LoadFile(fileName);
@@ -36,6 +37,8 @@ void LoadSettings(AppSettings& settings, TraceFile& trace, const std::string& fi
       settings.gBackupFirst = isTrue(entry.Value);
     } else if (entry.Section == "NIGHTMODE") {
       settings.gNightMode = isTrue(entry.Value);
+    } else if (entry.Section == "RECORD") {
+      settings.gRecordFile = entry.Value;
     }
   }
 
@@ -61,5 +64,7 @@ FileResult SaveSettings(const AppSettings& settings, const TraceFile& trace, con
   if (settings.gBackupFirst) lines.Add(kHeader, "BACKUPFIRST", "True");
   // Written only when on, so the day look leaves the file as it always was.
   if (settings.gNightMode) lines.Add(kHeader, "NIGHTMODE", "True");
+  // A recording is asked for by hand, for one problem; kept while set, never added.
+  if (!settings.gRecordFile.empty()) lines.Add(kHeader, "RECORD", settings.gRecordFile);
   return ini.SaveFile(fileName);
 }

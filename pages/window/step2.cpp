@@ -10,7 +10,7 @@
 #include "engine/link.h"
 #include "engine/programstate.h"
 #include "pages/window/pagelook.h"
-#include "platform/qt/qtserialport.h"
+#include "platform/qt/serialportlist.h"
 #include "platform/window/qttext.h"
 #include "wizard/wizard.h"
 

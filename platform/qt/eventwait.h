@@ -42,6 +42,9 @@ class EventWait {
     m_running = false;
   }
 
+  // Ends the run under way, from an event handled within it.
+  void wake() { m_woken = true; }
+
   // A run is under way (this is called from within it).
   bool running() const { return m_running; }
 

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "platform/portmap.h"
-#include "platform/qt/qtserialport.h"
+#include "platform/qt/serialportlist.h"
 #include "platform/serialdevices.h"
 #include "support/childprocess.h"
 #include "support/hcsimprocess.h"

@@ -1,4 +1,4 @@
-// The port and firmware pages on the real serial code: QSerialPort on a pseudo-terminal served by
+// The port and firmware pages on the real serial code: our own terminal port on a pseudo-terminal served by
 // the hcsim program, linked as ports/COM1 in the program folder where the port list finds it.
 #include <gtest/gtest.h>
 
@@ -14,9 +14,11 @@
 #include "pages/window/step2.h"
 #include "pages/window/step3.h"
 #include "pagesfixture.h"
+#include "platform/forwardingport.h"
 #include "platform/portmap.h"
 #include "platform/qt/qthost.h"
 #include "platform/qt/qtserialport.h"
+#include "platform/qt/serialportlist.h"
 #include "support/hcsimprocess.h"
 #include "support/scriptedprompter.h"
 #include "wizard/window/wizardwindow.h"
@@ -24,27 +26,10 @@
 namespace {
 
 // The real port, with COM names mapped from the given folder instead of the program's own.
-class FolderPort : public SerialPort {
+class FolderPort : public ForwardingPort {
  public:
-  explicit FolderPort(std::string folder) : m_folder(std::move(folder)) {}
+  explicit FolderPort(std::string folder) : ForwardingPort(m_port), m_folder(std::move(folder)) {}
   void setPortName(const std::string& name) override { m_port.setPortName(devicePathFor(name, m_folder)); }
-  void setSettings(const LineSettings& settings) override { m_port.setSettings(settings); }
-  void setSoftwareFlowControl(bool on) override { m_port.setSoftwareFlowControl(on); }
-  void setBufferSizes(int in, int out) override { m_port.setBufferSizes(in, out); }
-  bool open() override { return m_port.open(); }
-  SerialOpenError lastOpenError() const override { return m_port.lastOpenError(); }
-  void close() override { m_port.close(); }
-  bool isOpen() const override { return m_port.isOpen(); }
-  int bytesWaiting() override { return m_port.bytesWaiting(); }
-  int read(uint8_t* data, int maxBytes) override { return m_port.read(data, maxBytes); }
-  bool write(const uint8_t* data, int size) override { return m_port.write(data, size); }
-  int bytesToWrite() override { return m_port.bytesToWrite(); }
-  bool waitReadable(int ms) override { return m_port.waitReadable(ms); }
-  void expectBytes(int bytes) override { m_port.expectBytes(bytes); }
-  void rest(int ms) override { m_port.rest(ms); }
-  bool linkLost() const override { return m_port.linkLost(); }
-  void waitWritable(int ms) override { m_port.waitWritable(ms); }
-  std::string devicePath() const override { return m_port.devicePath(); }
 
  private:
   std::string m_folder;

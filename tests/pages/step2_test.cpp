@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "pagesfixture.h"
-#include "platform/qt/qtserialport.h"
+#include "platform/qt/serialportlist.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
@@ -9,6 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/polllinewait.h"
+#include "platform/qt/serialportlist.h"
+#include "platform/termiosport.h"
 #include "support/hcsimprocess.h"
 
 namespace {
@@ -170,6 +174,7 @@ TEST(HangUp, AReadOfNothingAfterAHangUpIsTheLostLineAndSilenceIsNot) {
     // The reply wait reads first and asks afterwards: the read alone must tell.
     EXPECT_EQ(port.read(bytes, sizeof bytes), 0);
     EXPECT_EQ(port.linkLost(), row.hangUp);
+    EXPECT_EQ(port.lostCause().empty(), !row.hangUp) << "the cause is kept: " << port.lostCause();
     port.close();
   }
 }
@@ -186,6 +191,72 @@ TEST_F(RealTerminal, ASecondProgramCannotReachTheDeviceByAnotherPath) {
   EXPECT_EQ(second.lastOpenError(), SerialOpenError::Busy);
   first.close();
   EXPECT_TRUE(second.open());
+}
+
+// The line as another holder left it (a pseudo-terminal's far end keeps it) is what it finds
+// after we are done: raw mode, speed and flow control all put back.
+TEST(TerminalSettings, AreAsTheyWereOnceThePortIsClosed) {
+  FarEnd far;
+  ASSERT_FALSE(far.device().empty());
+  const int watcher = ::open(far.device().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(watcher, 0);
+  termios before{};
+  ASSERT_EQ(::tcgetattr(watcher, &before), 0);
+  QtSerialPort port;
+  port.setSoftwareFlowControl(true);
+  port.setPortName(far.device());
+  ASSERT_TRUE(port.open());
+  termios during{};
+  ASSERT_EQ(::tcgetattr(watcher, &during), 0);
+  EXPECT_EQ(during.c_lflag & ICANON, 0u) << "raw while open";
+  EXPECT_EQ(during.c_iflag & (IXON | IXOFF | IXANY), static_cast<tcflag_t>(IXON | IXOFF));
+  EXPECT_EQ(::cfgetospeed(&during), static_cast<speed_t>(B19200));
+  port.close();
+  termios after{};
+  ASSERT_EQ(::tcgetattr(watcher, &after), 0);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  ::close(watcher);
+}
+
+// The command line's port waits in poll(): it hears the hand control, and a Ctrl+C ends a wait on
+// a silent line and is handed on at once.
+TEST_F(RealTerminal, PolledPortPingsAndAPressEndsItsWait) {
+  int press[2];
+  ASSERT_EQ(::pipe(press), 0);
+  int pressesSeen = 0;
+  PollLineWait wait(press[0], [&] {
+    char byte;
+    pressesSeen += static_cast<int>(::read(press[0], &byte, 1));
+  });
+  TermiosPort port(wait);
+  ASSERT_TRUE(hcsim.start({"--silent"}));
+  port.setPortName(hcsim.port());
+  ASSERT_TRUE(port.open());
+  ASSERT_EQ(::write(press[1], "x", 1), 1);
+  EXPECT_FALSE(port.waitReadable(20000)) << "a silent line";
+  EXPECT_EQ(pressesSeen, 1);
+  port.close();
+  hcsim.stop();
+
+  HcsimProcess answering("qtserial-poll");
+  ASSERT_TRUE(answering.start());
+  port.setPortName(answering.port());
+  ASSERT_TRUE(port.open());
+  const std::string ping = "@@100XXXXXX";
+  ASSERT_TRUE(port.write(reinterpret_cast<const uint8_t*>(ping.data()), static_cast<int>(ping.size())));
+  std::string reply;
+  for (int slice = 0; slice < 500 && reply.find('#') == std::string::npos; ++slice) {
+    port.waitReadable(10);
+    uint8_t bytes[16];
+    const int got = port.read(bytes, sizeof bytes);
+    reply.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(std::max(got, 0)));
+  }
+  EXPECT_EQ(reply, "#");
+  ::close(press[0]);
+  ::close(press[1]);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/hcsim/commandset.h"
+#include "tools/hcsim/linedevice.h"
 
 // One command the bootloader received, as the simulator's log keeps it.
 struct CommandRecord {
@@ -24,13 +25,6 @@ struct CommandRecord {
   bool isRun() const { return count >= 0; }
 };
 
-// What the device does after a byte: stay busy for `busyUs` (erasing, programming a block),
-// then send `reply` (empty: nothing).
-struct BootloaderAction {
-  int64_t busyUs = 0;
-  std::string reply;
-};
-
 // The hand control's bootloader: 16 flash pages of 64 KB behind a page register, the
 // 11-character "@@" commands with "#"-terminated hexadecimal replies, program runs of raw
 // 256-byte blocks, and the faults a real line and device show. It knows nothing of time or
@@ -38,7 +32,7 @@ struct BootloaderAction {
 //
 // Flash behaves like flash: erase sets every byte to 0xFF, and programming can only clear bits
 // (a byte written over a non-erased byte keeps the AND of both), so a write without erase shows.
-class Bootloader {
+class Bootloader : public LineDevice {
  public:
   static constexpr int kPages = 16;
   static constexpr int kPageSize = 0x10000;
@@ -49,7 +43,7 @@ class Bootloader {
   Bootloader();
 
   // Takes one byte from the line, received at `nowUs`.
-  BootloaderAction receive(uint8_t byte, int64_t nowUs);
+  BootloaderAction receive(uint8_t byte, int64_t nowUs) override;
 
   // Flash, by page and offset, and by image address (page = (address div 0x10000) XOR 1).
   uint8_t flash(int page, int offset) const { return m_flash[page][offset & 0xFFFF]; }
@@ -64,7 +58,7 @@ class Bootloader {
   uint16_t csum() const;
   int pageRegister() const { return m_page; }
   // True while a program run's raw data is due: every byte is data then, 0x11 and 0x13 too.
-  bool expectsData() const { return m_runRemaining > 0; }
+  bool expectsData() const override { return m_runRemaining > 0; }
 
   // The log of every command received, in order.
   const std::vector<CommandRecord>& log() const { return m_log; }
@@ -99,7 +93,7 @@ class Bootloader {
   }
   // The cable is pulled now, whatever the device is doing (in the middle of a run, say).
   void pullCable() { m_hungUp = true; }
-  bool hungUp() const { return m_hungUp; }
+  bool hungUp() const override { return m_hungUp; }
   void plugBackIn() {
     m_hungUp = false;
     m_hangUpAfter = -1;

@@ -13,12 +13,14 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "tools/hcsim/bootloader.h"
 #include "tools/hcsim/ptydevice.h"
+#include "tools/hcsim/replayedhandcontrol.h"
 #include "tools/hcsim/sampleimage.h"
 
 namespace {
@@ -35,6 +37,9 @@ const char kUsage[] =
     "  --image FILE           preload flash from a 1 MB firmware image\n"
     "  --log FILE             JSON lines, one per command received\n"
     "  --dump FILE            write the flash (1 MB, image order) there at exit\n"
+    "  --replay FILE          play the hand control's side of a line recording (pylorn-cli\n"
+    "                         --record): each recorded reply once what was sent before it has\n"
+    "                         arrived, the line lost where it was; faults and --image do not apply\n"
     "faults:\n"
     "  --silent  --drop-every N  --status-length N  --no-terminator  --lower-case\n"
     "  --unacknowledged-runs N (-1: all)  --corrupt-block ADDR  --flip-on-write ADDR\n"
@@ -44,7 +49,7 @@ const char kUsage[] =
     "                         exit (--full: every block that is programmed holds data)\n";
 
 struct Options {
-  std::string link, readyFile, image, log, dump, makeImage, strayHex;
+  std::string link, readyFile, image, log, dump, makeImage, strayHex, replay;
   int baud = 0;
   int eraseMs = 3000;
   long blockProgramUs = 0;
@@ -111,6 +116,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
       {"image", true, text(options.image)},
       {"log", true, text(options.log)},
       {"dump", true, text(options.dump)},
+      {"replay", true, text(options.replay)},
       {"silent", false, on(options.silent)},
       {"drop-every", true, number(options.dropEvery)},
       {"status-length", true, number(options.statusLength)},
@@ -268,7 +274,17 @@ int main(int argc, char** argv) {
     device.onCommandDone([&log](const CommandRecord& record) { log << jsonLine(record) << std::flush; });
   }
 
-  PtyDevice line(device);
+  // A replay answers as recorded; the simulated device beside it only hears, for the log and dump.
+  std::unique_ptr<ReplayedHandControl> replay;
+  if (!options.replay.empty()) {
+    const LineRecording recording = readLineRecording(options.replay);
+    if (!recording.error.empty()) {
+      std::cerr << "hcsim: " << recording.error << "\n";
+      return 1;
+    }
+    replay = std::make_unique<ReplayedHandControl>(recording.events, &device);
+  }
+  PtyDevice line(replay ? static_cast<LineDevice&>(*replay) : device);
   line.setBaud(options.baud);
   line.setXoffThreshold(options.xoffThreshold);
   std::string error;
@@ -292,6 +308,9 @@ int main(int argc, char** argv) {
   line.serve(stopPipe[0]);
 
   device.finishPendingRecord();
+  if (replay && !replay->divergence().empty()) std::cerr << "hcsim: " << replay->divergence() << "\n";
+  if (replay && replay->divergence().empty() && !replay->finished())
+    std::cerr << "hcsim: the session ended before the recording did\n";
   if (!options.link.empty()) removeLink(options.link, line.slavePath());
   if (!options.dump.empty()) {
     const auto image = device.image();

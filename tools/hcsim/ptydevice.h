@@ -4,16 +4,17 @@
 #include <deque>
 #include <string>
 
-#include "tools/hcsim/bootloader.h"
+#include "tools/hcsim/linedevice.h"
 
-// Serves a Bootloader on a pseudo-terminal, in real time, as a hand control on a serial cable
+// Serves a hand control (the simulated bootloader, or a recorded session played again) on a
+// pseudo-terminal, in real time, as a hand control on a serial cable
 // would: at the line rate when a baud rate is given (otherwise as fast as bytes come), with the
 // device's XON/XOFF flow control (XOFF while more than a few bytes wait to be handled, XON once
 // they are), and honouring XOFF/XON from the peer between commands. Bytes of a program run's
 // data are always data. It blocks in poll() and uses no CPU while the line is quiet.
 class PtyDevice {
  public:
-  explicit PtyDevice(Bootloader& device) : m_device(device) {}
+  explicit PtyDevice(LineDevice& device) : m_device(device) {}
   ~PtyDevice();
   PtyDevice(const PtyDevice&) = delete;
   PtyDevice& operator=(const PtyDevice&) = delete;
@@ -48,7 +49,7 @@ class PtyDevice {
   int backlog() const;
   int64_t nowUs() const;
 
-  Bootloader& m_device;
+  LineDevice& m_device;
   int m_master = -1;
   int m_slave = -1;
   std::string m_slavePath;

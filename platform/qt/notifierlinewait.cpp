@@ -1,0 +1,73 @@
+#include "platform/qt/notifierlinewait.h"
+
+NotifierLineWait::NotifierLineWait() = default;
+
+NotifierLineWait::~NotifierLineWait() = default;
+
+void NotifierLineWait::watch(int fd) {
+  if (fd == m_fd && m_reader) return;
+  forget(m_fd);
+  m_fd = fd;
+  m_reader = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  m_writer = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
+  for (QSocketNotifier* notifier : {m_reader.get(), m_writer.get()}) {
+    notifier->setEnabled(false);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this] { wakeInnermost(); });
+  }
+}
+
+void NotifierLineWait::waitFor(int fd, bool input, bool output, int ms) {
+  if (fd < 0) return pause(ms);
+  watch(fd);
+  // A wait from within a rest or a wait keeps what the outer one watched, and gives it back.
+  const bool wasReading = m_reader->isEnabled();
+  const bool wasWriting = m_writer->isEnabled();
+  if (input && !wasReading) m_reader->setEnabled(true);
+  if (output && !wasWriting) m_writer->setEnabled(true);
+  run(ms);
+  // The port may have closed meanwhile, and its notifiers with it.
+  if (m_fd != fd || !m_reader) return;
+  if (m_reader->isEnabled() != wasReading) m_reader->setEnabled(wasReading);
+  if (m_writer->isEnabled() != wasWriting) m_writer->setEnabled(wasWriting);
+}
+
+void NotifierLineWait::pause(int ms) {
+  // Nothing watched: what arrives meanwhile waits in the driver.
+  const bool wasReading = m_reader && m_reader->isEnabled();
+  const bool wasWriting = m_writer && m_writer->isEnabled();
+  if (wasReading) m_reader->setEnabled(false);
+  if (wasWriting) m_writer->setEnabled(false);
+  const int fd = m_fd;
+  run(ms);
+  if (m_fd != fd || !m_reader) return;
+  if (wasReading) m_reader->setEnabled(true);
+  if (wasWriting) m_writer->setEnabled(true);
+}
+
+void NotifierLineWait::run(int ms) {
+  if (!m_wait.running()) {
+    m_running.push_back(&m_wait);
+    m_wait.run(ms);
+  } else {
+    EventWait nested;
+    m_running.push_back(&nested);
+    nested.run(ms);
+  }
+  m_running.pop_back();
+}
+
+void NotifierLineWait::wakeInnermost() {
+  if (!m_running.empty()) m_running.back()->wake();
+}
+
+void NotifierLineWait::interrupt() {
+  for (EventWait* wait : m_running) wait->wake();
+}
+
+void NotifierLineWait::forget(int fd) {
+  if (fd != m_fd || fd < 0) return;
+  // Never left watching a closed descriptor (its number may be reused by the next open).
+  m_reader.reset();
+  m_writer.reset();
+  m_fd = -1;
+}
