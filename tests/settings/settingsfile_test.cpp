@@ -35,8 +35,8 @@ class SettingsFile : public fixtures::ScratchFolderTest {
 
 TEST_F(SettingsFile, RoundTripsWriteExactlyTheDocumentedLines) {
   const std::vector<std::string> cases = {
-      "no_file",   "lower_case",       "tracing_true",   "tracing_yes",    "url_default",
-      "url_other", "url_case_differs", "duplicate_keys", "other_sections", "everything"};
+      "no_file",          "lower_case",     "tracing_true",   "tracing_yes", "url_default", "url_other",
+      "url_case_differs", "duplicate_keys", "other_sections", "everything",  "record"};
   for (const std::string& name : cases) {
     AppSettings settings;
     TraceFile trace;
@@ -61,10 +61,14 @@ TEST_F(SettingsFile, ValuesAsTheProgramSeesThem) {
   roundTrip("tracing_true", settings, trace);
   EXPECT_TRUE(trace.IsDebugEnabled());
 
+  roundTrip("record", settings, trace);
+  EXPECT_EQ(settings.gRecordFile, "line recording.rec");
+
   // Every load starts from the defaults, whatever the settings held before.
   roundTrip("no_file", settings, trace);
   EXPECT_EQ(settings.gComPort, "");
   EXPECT_FALSE(settings.gQueryVerify);
+  EXPECT_EQ(settings.gRecordFile, "");
 
   roundTrip("url_other", settings, trace);
   EXPECT_EQ(settings.gURL, "me:secret@127.0.0.1:8080\\fw\\list.txt");
