@@ -44,6 +44,8 @@ class EventWait {
 
   // Ends the run under way, from an event handled within it.
   void wake() { m_woken = true; }
+  // The run under way has been woken and ends once the event being handled is done.
+  bool woken() const { return m_woken; }
 
   // A run is under way (this is called from within it).
   bool running() const { return m_running; }

@@ -10,25 +10,30 @@ void NotifierLineWait::watch(int fd) {
   m_fd = fd;
   m_reader = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
   m_writer = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
-  for (QSocketNotifier* notifier : {m_reader.get(), m_writer.get()}) {
-    notifier->setEnabled(false);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this] { wakeInnermost(); });
-  }
+  m_writer->setEnabled(false);
+  QObject::connect(m_reader.get(), &QSocketNotifier::activated, m_reader.get(), [this] {
+    // Bytes nobody waits for (or that woke their wait already, while an event handler runs
+    // within it) would wake the event loop again and again until read.
+    if (m_running.empty() || m_running.back()->woken()) m_reader->setEnabled(false);
+    wakeInnermost();
+  });
+  QObject::connect(m_writer.get(), &QSocketNotifier::activated, m_writer.get(), [this] { wakeInnermost(); });
 }
 
 void NotifierLineWait::waitFor(int fd, bool input, bool output, int ms) {
   if (fd < 0) return pause(ms);
   watch(fd);
-  // A wait from within a rest or a wait keeps what the outer one watched, and gives it back.
+  // The reader stays on after a wait for input (switching it costs the event loop a wake-up
+  // each time): bytes that come while nobody waits switch it off. A wait for output alone
+  // leaves it as it found it.
   const bool wasReading = m_reader->isEnabled();
-  const bool wasWriting = m_writer->isEnabled();
-  if (input && !wasReading) m_reader->setEnabled(true);
-  if (output && !wasWriting) m_writer->setEnabled(true);
+  if (m_reader->isEnabled() != input) m_reader->setEnabled(input);
+  if (output) m_writer->setEnabled(true);
   run(ms);
   // The port may have closed meanwhile, and its notifiers with it.
   if (m_fd != fd || !m_reader) return;
-  if (m_reader->isEnabled() != wasReading) m_reader->setEnabled(wasReading);
-  if (m_writer->isEnabled() != wasWriting) m_writer->setEnabled(wasWriting);
+  if (m_writer->isEnabled()) m_writer->setEnabled(false);
+  if (!input && wasReading) m_reader->setEnabled(true);
 }
 
 void NotifierLineWait::pause(int ms) {
@@ -40,8 +45,8 @@ void NotifierLineWait::pause(int ms) {
   const int fd = m_fd;
   run(ms);
   if (m_fd != fd || !m_reader) return;
-  if (wasReading) m_reader->setEnabled(true);
-  if (wasWriting) m_writer->setEnabled(true);
+  if (wasReading && !m_reader->isEnabled()) m_reader->setEnabled(true);
+  if (wasWriting && !m_writer->isEnabled()) m_writer->setEnabled(true);
 }
 
 void NotifierLineWait::run(int ms) {
