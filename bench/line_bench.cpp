@@ -10,9 +10,10 @@
 // Targets: at most 0.5 % of a core in every phase; a ratio to the bound no worse than the
 // reference's + 0.002; unpaced, at most 1.2 x the reference's time; no gap over 50 ms.
 //
-//   bench_line_bench [--banks N] [--skip-program] [--skip-verify] [--skip-read] [--skip-unpaced]
+//   bench_line_bench [--banks N] [--cli] [--skip-program] [--skip-verify] [--skip-read] [--skip-unpaced]
 // --banks: program only the first N of the 8 banks (default 8); the paced jobs take about 45
-// minutes in all.
+// minutes in all. --cli: the program's port waits as pylorn-cli's does, in poll(), instead of in
+// the window's event loop (run it with QT_NO_GLIB=1, as pylorn-cli runs).
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
@@ -31,8 +32,10 @@
 #include "engine/programstate.h"
 #include "engine/readback.h"
 #include "engine/verification.h"
+#include "platform/polllinewait.h"
 #include "platform/qt/qthost.h"
 #include "platform/qt/qtserialport.h"
+#include "platform/termiosport.h"
 #include "support/hcsimprocess.h"
 
 namespace {
@@ -77,8 +80,13 @@ long loggedWireBytes(const HcsimProcess& hcsim) {
 
 // The program's own job, as the wizard and pylorn-cli run it: `what` is "program", "verify" (the
 // block sums) or "read".
+bool gCommandLinePort = false;
+
 Job programJob(const std::string& what, const std::string& port, const std::vector<uint8_t>& bytes) {
-  QtSerialPort serial;
+  QtSerialPort windowPort;
+  PollLineWait pollWait;
+  TermiosPort commandLinePort(pollWait);
+  SerialPort& serial = gCommandLinePort ? static_cast<SerialPort&>(commandLinePort) : windowPort;
   QtHost host;
   BenchPrompter prompter;
   HandControlLink link(serial, host, prompter);
@@ -213,6 +221,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--banks") && i + 1 < argc) {
       banks = std::clamp(std::atoi(argv[++i]), 1, 8);
+    } else if (!std::strcmp(argv[i], "--cli")) {
+      gCommandLinePort = true;
     } else if (!std::strcmp(argv[i], "--skip-program")) {
       programming = false;
     } else if (!std::strcmp(argv[i], "--skip-verify")) {
@@ -223,7 +233,8 @@ int main(int argc, char** argv) {
       unpaced = false;
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--banks N] [--skip-program] [--skip-verify] [--skip-read] [--skip-unpaced]\n",
+                   "usage: %s [--banks N] [--cli] [--skip-program] [--skip-verify] [--skip-read] "
+                   "[--skip-unpaced]\n",
                    argv[0]);
       return 2;
     }

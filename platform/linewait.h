@@ -8,8 +8,9 @@ class LineWait {
   virtual ~LineWait() = default;
 
   // Sleeps until `fd` can be read (with `input`) or written (with `output`), it reports a hang-up
-  // or an error, `ms` milliseconds pass, or interrupt() is called. May return early.
-  virtual void waitFor(int fd, bool input, bool output, int ms) = 0;
+  // or an error, `ms` milliseconds pass, or interrupt() is called. May return early. True when the
+  // line woke it (it can be read or written, or it hung up).
+  virtual bool waitFor(int fd, bool input, bool output, int ms) = 0;
   // Sleeps `ms` milliseconds without watching any line; ends early on interrupt() only.
   virtual void pause(int ms) = 0;
   // Ends every wait under way (the port is being closed by code that runs within one).

@@ -13,8 +13,8 @@ class PollLineWait : public LineWait {
   PollLineWait() = default;
   PollLineWait(int wakeFd, std::function<void()> onWake) : m_wakeFd(wakeFd), m_onWake(std::move(onWake)) {}
 
-  void waitFor(int fd, bool input, bool output, int ms) override;
-  void pause(int ms) override { waitFor(-1, false, false, ms); }
+  bool waitFor(int fd, bool input, bool output, int ms) override;
+  void pause(int ms) override { static_cast<void>(waitFor(-1, false, false, ms)); }
   void interrupt() override {}
   void forget(int) override {}
 

@@ -273,10 +273,15 @@ bool TermiosPort::waitReadable(int ms) {
   // With a longer reply on its way the driver wakes us once that much is in, not for each byte.
   // The setting stays until a wait wants another: reads take what is there either way.
   setReadableAfter(expected);
-  m_wait.waitFor(m_fd, true, !m_output.empty(), ms);
+  const bool news = m_wait.waitFor(m_fd, true, !m_output.empty(), ms);
   if (m_fd < 0 || m_lost) return false;
-  flushOutput();
-  return inDriver() > 0;
+  if (!m_output.empty()) {
+    flushOutput();
+    return inDriver() > 0;
+  }
+  // Woken by the line, there is something to read (or the read finds the line gone); only a wait
+  // that ran out asks the driver.
+  return news || inDriver() > 0;
 }
 
 // The terminal's VMIN counts at most 255.
@@ -294,7 +299,7 @@ void TermiosPort::setReadableAfter(int bytes) {
 void TermiosPort::rest(int ms) {
   // What arrives meanwhile waits in the driver; our own queued output still moves on.
   if (m_fd >= 0 && !m_lost && !m_output.empty()) {
-    m_wait.waitFor(m_fd, false, true, ms);
+    static_cast<void>(m_wait.waitFor(m_fd, false, true, ms));
     flushOutput();
     return;
   }
@@ -308,7 +313,7 @@ void TermiosPort::waitWritable(int ms) {
   if (m_output.empty()) {
     m_wait.pause(ms);
   } else {
-    m_wait.waitFor(m_fd, false, true, ms);
+    static_cast<void>(m_wait.waitFor(m_fd, false, true, ms));
     flushOutput();
   }
   if (m_fd >= 0) lookAtLine();

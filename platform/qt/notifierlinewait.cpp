@@ -1,5 +1,7 @@
 #include "platform/qt/notifierlinewait.h"
 
+#include <utility>
+
 NotifierLineWait::NotifierLineWait() = default;
 
 NotifierLineWait::~NotifierLineWait() = default;
@@ -20,8 +22,11 @@ void NotifierLineWait::watch(int fd) {
   QObject::connect(m_writer.get(), &QSocketNotifier::activated, m_writer.get(), [this] { wakeInnermost(); });
 }
 
-void NotifierLineWait::waitFor(int fd, bool input, bool output, int ms) {
-  if (fd < 0) return pause(ms);
+bool NotifierLineWait::waitFor(int fd, bool input, bool output, int ms) {
+  if (fd < 0) {
+    pause(ms);
+    return false;
+  }
   watch(fd);
   // The reader stays on after a wait for input (switching it costs the event loop a wake-up
   // each time): bytes that come while nobody waits switch it off. A wait for output alone
@@ -29,11 +34,14 @@ void NotifierLineWait::waitFor(int fd, bool input, bool output, int ms) {
   const bool wasReading = m_reader->isEnabled();
   if (m_reader->isEnabled() != input) m_reader->setEnabled(input);
   if (output) m_writer->setEnabled(true);
+  m_lineNews = false;
   run(ms);
+  const bool news = std::exchange(m_lineNews, false);
   // The port may have closed meanwhile, and its notifiers with it.
-  if (m_fd != fd || !m_reader) return;
+  if (m_fd != fd || !m_reader) return false;
   if (m_writer->isEnabled()) m_writer->setEnabled(false);
   if (!input && wasReading) m_reader->setEnabled(true);
+  return news;
 }
 
 void NotifierLineWait::pause(int ms) {
@@ -62,7 +70,9 @@ void NotifierLineWait::run(int ms) {
 }
 
 void NotifierLineWait::wakeInnermost() {
-  if (!m_running.empty()) m_running.back()->wake();
+  if (m_running.empty()) return;
+  m_running.back()->wake();
+  m_lineNews = true;
 }
 
 void NotifierLineWait::interrupt() {

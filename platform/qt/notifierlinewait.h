@@ -17,7 +17,7 @@ class NotifierLineWait : public LineWait {
   NotifierLineWait();
   ~NotifierLineWait() override;
 
-  void waitFor(int fd, bool input, bool output, int ms) override;
+  bool waitFor(int fd, bool input, bool output, int ms) override;
   void pause(int ms) override;
   void interrupt() override;
   void forget(int fd) override;
@@ -36,4 +36,5 @@ class NotifierLineWait : public LineWait {
   // Made once: connecting a wait's signals for every reply costs more than the wait on a fast line.
   EventWait m_wait;
   std::vector<EventWait*> m_running;  // innermost last
+  bool m_lineNews = false;            // a notifier fired during the innermost wait
 };
