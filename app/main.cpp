@@ -90,9 +90,9 @@ int main(int argc, char** argv) {
   QtHost host;
   QtSerialPort serial;
   RecordingPort port(serial);  // records the line when the settings' RECORD asks for it
-  HandControlLink link(port, host, prompter);
+  HandControlLink link(port, host);
   link.setInstructionsWindow([] { frmHCerror::showModal(); });
-  ProgramState state(link);
+  ProgramState state(link, prompter);
   state.folder = programFolder();
   LogindInhibitor sleepInhibitor(QDBusConnection::systemBus());
   state.sleepInhibitor = &sleepInhibitor;
@@ -157,10 +157,12 @@ int main(int argc, char** argv) {
   interrupts.takePending();  // one that came while the program was starting
 
   if (const std::string& recording = state.settings.gRecordFile; !recording.empty() && !port.start(recording))
-    prompter.ask("Cannot write the line recording " + recording, PromptIcon::Exclamation);
+    prompter.ask(
+        {PromptKind::RecordingNotWritten, "Cannot write the line recording " + recording, {recording}},
+        PromptIcon::Exclamation);
   static_cast<void>(repairHistory(state.folder));  // a history that cannot be mended is told when written
   if (const std::string unfinished = takeUnfinishedOperation(state.folder); !unfinished.empty())
-    prompter.ask(unfinished, PromptIcon::Exclamation);
+    prompter.ask({PromptKind::UnfinishedOperation, unfinished}, PromptIcon::Exclamation);
   night.startUp(gController.window());
   // The firmware page selects it when it is entered.
   if (!firmwareFile.empty())

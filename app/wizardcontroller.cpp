@@ -36,8 +36,9 @@ void CWizardController::OnCancel(bool& cancel) {
     cancel = true;
     showCancelPending(StopRequest::Programming);
   } else if (!flags.gVerifying) {
-    const PromptAnswer answer = m_prompter.askYesOrKeep("Are you sure you want to Exit the program?",
-                                                        PromptIcon::Question, PromptAnswer::Yes);
+    const PromptAnswer answer =
+        m_prompter.askYesOrKeep({PromptKind::ExitProgram, "Are you sure you want to Exit the program?"},
+                                PromptIcon::Question, PromptAnswer::Yes);
     cancel = answer != PromptAnswer::Yes;
     if (!cancel) m_trace.CloseDebugLog();
   } else {

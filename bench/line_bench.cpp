@@ -89,8 +89,8 @@ Job programJob(const std::string& what, const std::string& port, const std::vect
   SerialPort& serial = gCommandLinePort ? static_cast<SerialPort&>(commandLinePort) : windowPort;
   QtHost host;
   BenchPrompter prompter;
-  HandControlLink link(serial, host, prompter);
-  ProgramState state{link};
+  HandControlLink link(serial, host);
+  ProgramState state{link, prompter};
   state.settings.gComPort = port;
   for (uint32_t address = 0; address < bytes.size(); ++address)
     state.FirmwareImage.set(address, bytes[address]);

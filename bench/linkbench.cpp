@@ -16,18 +16,6 @@
 
 namespace {
 
-// A prompter nobody sees: the benchmark opens a port that exists.
-class SilentPrompter : public Prompter {
- public:
-  SilentPrompter() : Prompter("Pylorn") {}
-
- protected:
-  PromptAnswer show(const Prompt& prompt) override {
-    std::fprintf(stderr, "prompt: %s\n", prompt.text.c_str());
-    return prompt.defaultButton;
-  }
-};
-
 double seconds(clockid_t clock) {
   timespec now{};
   clock_gettime(clock, &now);
@@ -58,8 +46,7 @@ bool silentWait() {
   if (!hcsim.start({"--silent"})) return false;
   QtSerialPort port;
   QtHost host;
-  SilentPrompter prompter;
-  HandControlLink link(port, host, prompter);
+  HandControlLink link(port, host);
   if (!link.openPort(hcsim.port())) return false;
   std::string reply;
   Measure measure;
@@ -73,8 +60,7 @@ bool pacedRun() {
   if (!hcsim.start({"--baud", "19200", "--erase-ms", "100"})) return false;
   QtSerialPort port;
   QtHost host;
-  SilentPrompter prompter;
-  HandControlLink link(port, host, prompter);
+  HandControlLink link(port, host);
   if (!link.openPort(hcsim.port()) || link.EraseFlash() != LinkOutcome::Answered) return false;
   FirmwareImage image;
   for (uint32_t i = 0; i < 0x10000; ++i) image.set(i, static_cast<uint8_t>(i * 7 + i / 256));

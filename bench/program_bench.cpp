@@ -76,8 +76,8 @@ Outcome program(const char* tag, const FirmwareImage& image, const std::vector<s
   QtSerialPort port;
   QtHost host;
   BenchPrompter prompter;
-  HandControlLink link(port, host, prompter);
-  ProgramState state{link};
+  HandControlLink link(port, host);
+  ProgramState state{link, prompter};
   state.settings.gComPort = hcsim.port();
   state.FirmwareImage = image;
   QuietProgress view;

@@ -17,6 +17,22 @@ constexpr std::pair<const char*, const char*> kPhrases[] = {
 
 }  // namespace
 
+std::string answerWord(PromptAnswer answer) {
+  switch (answer) {
+    case PromptAnswer::OK:
+      return "OK";
+    case PromptAnswer::Yes:
+      return "Yes";
+    case PromptAnswer::No:
+      return "No";
+    case PromptAnswer::Cancel:
+      return "Cancel";
+    case PromptAnswer::Retry:
+      return "Retry";
+  }
+  return {};
+}
+
 std::string cliWording(std::string text) {
   for (const auto& [window, terminal] : kPhrases) {
     const std::string from = window;

@@ -37,7 +37,7 @@ int loadFirmware(CliSession& session, const std::string& file) {
     session.result.insert("release", releaseJson(LookupFileVersion(state.FirmwareImage, state.versions)));
     return kExitSuccess;
   }
-  session.prompter.ask(firmwareLoadMessage(code), PromptIcon::Exclamation);
+  session.prompter.ask(firmwareRefused(code, state.gFirmwareFile), PromptIcon::Exclamation);
   return kExitBadInput;
 }
 
@@ -45,8 +45,8 @@ int loadFirmware(CliSession& session, const std::string& file) {
 int checkSupported(CliSession& session) {
   const ProgramState& state = session.state;
   if (LookupFileVersion(state.FirmwareImage, state.versions).known) return kExitSuccess;
-  if (session.prompter.ask(PageTexts::kNotSupported, PromptIcon::Question, PromptButtons::YesNo) ==
-      PromptAnswer::Yes) {
+  if (session.prompter.ask({PromptKind::UnsupportedFirmware, PageTexts::kNotSupported}, PromptIcon::Question,
+                           PromptButtons::YesNo) == PromptAnswer::Yes) {
     return kExitSuccess;
   }
   session.console.warning("pylorn-cli: add --force to program it anyway.");

@@ -17,9 +17,9 @@ CliSession::CliSession(Console& console, std::string folder, const std::string& 
       serial(lineWait, [](const std::string& name) { return resolveComName(name, programFolder()); }),
       port(serial),
       prompter(console, programBaseName()),
-      link(port, host, prompter),
+      link(port, host),
       sleepInhibitor(QDBusConnection::systemBus()),
-      state(link) {
+      state(link, prompter) {
   state.folder = this->folder;
   state.sleepInhibitor = &sleepInhibitor;
   state.trace = &trace;
@@ -34,5 +34,5 @@ CliSession::CliSession(Console& console, std::string folder, const std::string& 
     this->console.warning("pylorn-cli: cannot write the line recording " + recording);
   static_cast<void>(repairHistory(this->folder));  // a history that cannot be mended is told when written
   if (const std::string unfinished = takeUnfinishedOperation(this->folder); !unfinished.empty())
-    prompter.ask(unfinished, PromptIcon::Exclamation);
+    prompter.ask({PromptKind::UnfinishedOperation, unfinished}, PromptIcon::Exclamation);
 }

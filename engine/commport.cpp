@@ -3,6 +3,7 @@
 #include "engine/identification.h"
 #include "engine/link.h"
 #include "engine/portproblems.h"
+#include "platform/prompter.h"
 
 PortOpening openHandControlPort(ProgramState& state) {
   if (!state.link) return {};
@@ -25,19 +26,21 @@ bool OpenCommPort(ProgramState& state) {
   const PortOpening opening = openHandControlPort(state);
   if (!state.link) return false;
   HandControlLink& link = *state.link;
+  Prompter& prompter = *state.prompter;
   switch (opening.outcome) {
     case PortOpening::Outcome::Opened:
       return true;
     case PortOpening::Outcome::PortRefused:
-      link.prompter().ask("Error Opening COM Port\r\n\r\n" + opening.advice, PromptIcon::Exclamation,
-                          PromptButtons::OK);
+      prompter.ask(portNotOpened(opening.advice), PromptIcon::Exclamation, PromptButtons::OK);
       return false;
     case PortOpening::Outcome::NoAnswer:
-      if (!opening.advice.empty()) link.prompter().ask(opening.advice, PromptIcon::Exclamation);
+      if (!opening.advice.empty())
+        prompter.ask({PromptKind::AdapterHeld, opening.advice}, PromptIcon::Exclamation);
       // A run cut off in the middle leaves the bootloader taking every command for its blocks:
       // the instructions would say it is not in programming mode, where it is.
       if (const std::string unfinished = unfinishedProgrammingOf(state); !unfinished.empty()) {
-        link.prompter().ask("The hand control did not answer.\r\n\r\n" + unfinished, PromptIcon::Exclamation);
+        prompter.ask({PromptKind::UnansweredMidRun, "The hand control did not answer.\r\n\r\n" + unfinished},
+                     PromptIcon::Exclamation);
         return false;
       }
       link.showProgrammingModeInstructions();

@@ -17,8 +17,8 @@ std::string pageParameters(int page) { return HexPad(static_cast<uint32_t>(page)
 
 }  // namespace
 
-HandControlLink::HandControlLink(SerialPort& port, Host& host, Prompter& prompter)
-    : m_port(port), m_host(host), m_prompter(prompter), m_wait(port, host, kBaudRate) {}
+HandControlLink::HandControlLink(SerialPort& port, Host& host)
+    : m_port(port), m_host(host), m_wait(port, host, kBaudRate) {}
 
 void HandControlLink::showProgrammingModeInstructions() {
   if (m_instructions) m_instructions();

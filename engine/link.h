@@ -8,7 +8,6 @@
 #include "engine/linkoutcome.h"
 #include "engine/replywait.h"
 #include "platform/host.h"
-#include "platform/prompter.h"
 #include "platform/serialport.h"
 
 class FirmwareImage;
@@ -31,13 +30,12 @@ class HandControlLink {
   // Shows the programming-mode instructions modally and returns once the user closed them.
   using InstructionsWindow = std::function<void()>;
 
-  // The link talks through `port`, waits through `host` and reports through `prompter`; all three
-  // must outlive it.
-  HandControlLink(SerialPort& port, Host& host, Prompter& prompter);
+  // The link talks through `port` and waits through `host`; both must outlive it. It asks the user
+  // nothing: the operations that decide on a failure say it.
+  HandControlLink(SerialPort& port, Host& host);
 
   void setInstructionsWindow(InstructionsWindow window) { m_instructions = std::move(window); }
   void showProgrammingModeInstructions();
-  Prompter& prompter() { return m_prompter; }
   Host& host() { return m_host; }
 
   // Closes the port if open, applies the line settings (19200,N,8,1, XON/XOFF, 4096-byte
@@ -119,7 +117,6 @@ class HandControlLink {
 
   SerialPort& m_port;
   Host& m_host;
-  Prompter& m_prompter;
   InstructionsWindow m_instructions;
   std::string m_comName;        // what the last openPort() opened
   bool m_reopenWanted = false;  // the line was lost and has not been opened again since

@@ -10,6 +10,7 @@
 #include "engine/programstate.h"
 #include "engine/readback.h"
 #include "platform/localtime.h"
+#include "platform/prompter.h"
 #include "settings/versiontable.h"
 
 namespace {
@@ -32,9 +33,8 @@ bool OperationControl::portUsable() {
   if (!link) return false;
   if (link->reopenIfLost()) return true;
   // Still unplugged: the port is the problem, not the hand control's mode.
-  link->prompter().ask(
-      "Error Opening COM Port\r\n\r\n" +
-          openFailureAdvice(m_state.settings.gComPort, link->devicePath(), link->lastOpenError()),
+  m_state.prompter->ask(
+      portNotOpened(openFailureAdvice(m_state.settings.gComPort, link->devicePath(), link->lastOpenError())),
       PromptIcon::Exclamation);
   return false;
 }
@@ -52,7 +52,8 @@ bool OperationControl::handControlAnswers() {
     reopened = true;
     ping = link->PingHC();
     if (ping == LinkOutcome::LineLost) {
-      link->prompter().ask(HandControlLink::kLinkLostMessage, PromptIcon::Exclamation);
+      m_state.prompter->ask({PromptKind::LinkLost, HandControlLink::kLinkLostMessage},
+                            PromptIcon::Exclamation);
       return false;
     }
   }
@@ -124,7 +125,7 @@ void OperationControl::begin() {
   // The device this operation talks to: a link that vanishes meanwhile must not make the
   // history name another one.
   m_device = m_state.link->devicePath();
-  m_state.link->prompter().forgetGiveUp();
+  m_state.prompter->forgetGiveUp();
   const std::string release = hc.gHCType == "Unknown" ? std::string("unknown release")
                                                       : releaseText(hc.gHCType, hc.gHCMajor, hc.gHCMinor);
   // A CSUM kept from an earlier answer is not what this hand control said.
@@ -148,7 +149,7 @@ OperationResult OperationControl::finish(OperationResult result) {
   result.comparison = m_state.lastVerification;
   result.linkLost = m_state.link->linkLost();
   result.durationMs = m_state.link->host().tickCount() - m_startMs;
-  result.gaveUp = m_state.link->prompter().gaveUp();
+  result.gaveUp = m_state.prompter->gaveUp();
   result.recorded = record(result);
   if (result.kind == OperationResult::Kind::Program && !m_state.folder.empty())
     endFlashOperation(m_state.folder);
@@ -195,8 +196,10 @@ bool OperationControl::record(const OperationResult& result) {
   entry.duration = durationText(result.durationMs);
   const FileResult saved = appendHistory(m_state.folder, entry);
   if (!saved) {
-    m_state.link->prompter().ask(couldNotSave(kHistoryFile, saved) + " This operation is not in the history.",
-                                 PromptIcon::Exclamation);
+    m_state.prompter->ask({PromptKind::HistoryNotSaved,
+                           couldNotSave(kHistoryFile, saved) + " This operation is not in the history.",
+                           {kHistoryFile}},
+                          PromptIcon::Exclamation);
   }
   return saved.ok();
 }
@@ -232,7 +235,8 @@ bool OperationControl::refreshStatus() { return RefreshHCStatus(m_state); }
 bool OperationControl::announce(const OperationResult& result) {
   if (!result.clean()) return false;
   const bool programmed = result.kind == OperationResult::Kind::Program;
-  m_state.link->prompter().ask(programmed ? kProgrammingComplete : kContentsIdentical,
-                               PromptIcon::Information);
+  m_state.prompter->ask(programmed ? PromptMessage{PromptKind::ProgrammingComplete, kProgrammingComplete}
+                                   : PromptMessage{PromptKind::ContentsIdentical, kContentsIdentical},
+                        PromptIcon::Information);
   return true;
 }

@@ -88,6 +88,10 @@ std::string openFailureAdvice(const std::string& port, const std::string& device
   }
 }
 
+PromptMessage portNotOpened(const std::string& advice) {
+  return {PromptKind::PortNotOpened, "Error Opening COM Port\r\n\r\n" + advice, {advice}};
+}
+
 std::string silenceAdvice(const std::string& device) {
   // Any program that reads the port may take the hand control's replies before we see them.
   const std::vector<DeviceHolder> holders = processesUsing(device);

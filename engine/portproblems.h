@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/prompter.h"
 #include "platform/serialport.h"
 
 // Why a serial port will not open, or why a hand control may stay silent on one, and what the
@@ -12,6 +13,10 @@
 // `port` is what the user chose (a COM name or a device path), `device` the device it maps to
 // ("" when it maps to none), `error` what the open reported. Lines end in CR LF.
 std::string openFailureAdvice(const std::string& port, const std::string& device, SerialOpenError error);
+
+// The program's message for a port that did not open, "Error Opening COM Port", followed by
+// `advice` (the cause and the remedy), which is also its argument.
+PromptMessage portNotOpened(const std::string& advice);
 
 // The programs that have `device` open now besides us (a terminal program, a modem manager
 // probing it, a braille display driver claiming it), each by name and process number, with how

@@ -7,6 +7,7 @@
 #include "engine/progress.h"
 #include "engine/verification.h"
 #include "platform/progressview.h"
+#include "platform/prompter.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class WritePhase {
         m_image(job.image),
         m_link(job.link),
         m_host(m_link.host()),
-        m_prompter(m_link.prompter()),
+        m_prompter(job.prompter),
         m_view(view) {}
 
   Next run() {
@@ -75,11 +76,12 @@ class WritePhase {
       if (outcome == LinkOutcome::Answered) outcome = m_link.awaitRunAcknowledgement();
       if (outcome == LinkOutcome::Answered) return Next::GoOn;
       if (outcome == LinkOutcome::LineLost) return Next::LinkLost;  // retrying cannot reach it
-      const std::string question =
-          "An Error occurred Programming Data at Block: " + std::to_string(searchStart) +
-          "\r\n\r\nYou may be able to recover by Retrying.\r\n\r\n"
-          "Would you like to Retry Block?";
-      if (m_prompter.ask(question, PromptIcon::Critical, PromptButtons::YesNo) != PromptAnswer::Yes) {
+      const std::string block = std::to_string(searchStart);
+      const std::string question = "An Error occurred Programming Data at Block: " + block +
+                                   "\r\n\r\nYou may be able to recover by Retrying.\r\n\r\n"
+                                   "Would you like to Retry Block?";
+      if (m_prompter.ask({PromptKind::RetryRun, question, {block}}, PromptIcon::Critical,
+                         PromptButtons::YesNo) != PromptAnswer::Yes) {
         return Next::GaveUp;
       }
       m_host.processEvents();
@@ -109,9 +111,11 @@ class WritePhase {
     if (!m_job.flags.gCancelProgram) return false;
     // A signal asks on behalf of nobody who could answer: the program is ending.
     if (m_job.flags.stopSignal != 0) return true;
-    if (m_prompter.ask(kCancelQuestion, PromptIcon::Critical, PromptButtons::YesNo) == PromptAnswer::Yes) {
+    if (m_prompter.ask({PromptKind::CancelProgramming, kCancelQuestion}, PromptIcon::Critical,
+                       PromptButtons::YesNo) == PromptAnswer::Yes) {
       m_host.processEvents();
-      m_prompter.ask("Programming cancelled by user", PromptIcon::Exclamation);
+      m_prompter.ask({PromptKind::ProgrammingCancelled, "Programming cancelled by user"},
+                     PromptIcon::Exclamation);
       return true;
     }
     m_job.flags.gCancelProgram = false;
@@ -135,15 +139,16 @@ WriteEnd programHandControl(FlashJob job, ProgressView& view) {
   job.progress.gProgressTotal = FirmwareImage::kSize;
   job.report = {};
 
-  Prompter& prompter = job.link.prompter();
+  Prompter& prompter = job.prompter;
   switch (WritePhase(job, view).run()) {
     case Next::GoOn:
       break;
     case Next::NoResponse:
-      prompter.ask("No response from HC", PromptIcon::Exclamation);
+      prompter.ask({PromptKind::NoResponse, "No response from HC"}, PromptIcon::Exclamation);
       return WriteEnd::NoResponse;
     case Next::LinkLost:
-      prompter.ask(std::string(HandControlLink::kLinkLostMessage) + "\r\n\r\n" + kUnfinishedFirmware,
+      prompter.ask({PromptKind::LinkLostInRuns,
+                    std::string(HandControlLink::kLinkLostMessage) + "\r\n\r\n" + kUnfinishedFirmware},
                    PromptIcon::Exclamation);
       return WriteEnd::LinkLost;
     case Next::Cancelled:
@@ -151,7 +156,8 @@ WriteEnd programHandControl(FlashJob job, ProgressView& view) {
     case Next::GaveUp:
       // Whether the user answered No or the retries ran out, the device has gone quiet in the
       // middle of its flash: say so, and what that leaves, rather than end without a word.
-      prompter.ask(std::string(kRunNotAcknowledgedMessage) + "\r\n\r\n" + kUnfinishedFirmware,
+      prompter.ask({PromptKind::RunGivenUp,
+                    std::string(kRunNotAcknowledgedMessage) + "\r\n\r\n" + kUnfinishedFirmware},
                    PromptIcon::Exclamation);
       return WriteEnd::GaveUpRun;
   }

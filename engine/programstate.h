@@ -14,6 +14,7 @@
 
 class DesktopNotifier;
 class HandControlLink;
+class Prompter;
 class SleepInhibitor;
 class TraceFile;
 
@@ -40,8 +41,9 @@ struct HandControlIdentity {
 // main() creates one and passes it by reference; every test starts from a fresh one.
 struct ProgramState {
   ProgramState() = default;
-  // The state of a program that talks to a hand control through `link`.
-  explicit ProgramState(HandControlLink& link) : link(&link) {}
+  // The state of a program that talks to a hand control through `link` and to its user through
+  // `prompter`.
+  ProgramState(HandControlLink& link, Prompter& prompter) : link(&link), prompter(&prompter) {}
 
   AppSettings settings;
   VersionTable versions;
@@ -57,6 +59,8 @@ struct ProgramState {
   // The serial link to the hand control; owned by main() (or the test), null where no hand
   // control is ever talked to.
   HandControlLink* link = nullptr;
+  // The message boxes of the operations on the hand control; owned beside the link.
+  Prompter* prompter = nullptr;
   // The program's folder, where the history of operations is kept; empty: none is kept.
   std::string folder;
   // Keeps the machine awake while the flash is written or read; null: nothing is held.
@@ -66,6 +70,6 @@ struct ProgramState {
   // The support trace; null: nothing is traced.
   TraceFile* trace = nullptr;
 
-  // What an operation on the hand control's flash works with. Needs the link.
-  FlashJob flashJob() { return {*link, FirmwareImage, flags, progress, lastVerification}; }
+  // What an operation on the hand control's flash works with. Needs the link and the prompter.
+  FlashJob flashJob() { return {*link, FirmwareImage, flags, progress, lastVerification, *prompter}; }
 };

@@ -2,22 +2,20 @@
 
 #include <algorithm>
 
+#include "engine/blockmessage.h"
 #include "engine/firmwareimage.h"
 #include "engine/history.h"
 #include "engine/link.h"
 #include "engine/progress.h"
 #include "platform/files.h"
 #include "platform/localtime.h"
+#include "platform/prompter.h"
 #include "settings/versiontable.h"
 #include "text/hexpad.h"
 
 namespace {
 
 constexpr char kReadCaption[] = "Reading Hand Control : ";
-
-std::string where(int bank, int block) {
-  return "Bank: " + std::to_string(bank) + ", Block: " + std::to_string(block);
-}
 
 // One pass over the blocks, with what it needs at hand.
 class ReadPass {
@@ -53,8 +51,8 @@ class ReadPass {
     for (LinkOutcome read = m_link.ReadBlockData(address, data, selectPage); read != LinkOutcome::Answered;
          read = m_link.ReadBlockData(address, data, selectPage)) {
       if (read == LinkOutcome::LineLost) return VerifyEnd::LinkLost;
-      if (m_link.prompter().ask("Error Reading Data at " + where(bank, block), PromptIcon::Exclamation,
-                                PromptButtons::RetryCancel) != PromptAnswer::Retry) {
+      if (m_job.prompter.ask(blockMessage(PromptKind::ReadBackFailed, "Error Reading Data at ", bank, block),
+                             PromptIcon::Exclamation, PromptButtons::RetryCancel) != PromptAnswer::Retry) {
         return VerifyEnd::StoppedByUser;
       }
     }
@@ -65,9 +63,10 @@ class ReadPass {
 
   VerifyEnd stop(VerifyEnd end) {
     m_job.report.end = end;
-    m_link.prompter().ask(end == VerifyEnd::LinkLost ? HandControlLink::kLinkLostMessage
-                                                     : "Reading stopped: nothing was saved.",
-                          PromptIcon::Exclamation);
+    m_job.prompter.ask(end == VerifyEnd::LinkLost
+                           ? PromptMessage{PromptKind::LinkLost, HandControlLink::kLinkLostMessage}
+                           : PromptMessage{PromptKind::ReadingStopped, "Reading stopped: nothing was saved."},
+                       PromptIcon::Exclamation);
     return end;
   }
 

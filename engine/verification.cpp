@@ -4,6 +4,7 @@
 #include <numeric>
 #include <string>
 
+#include "engine/blockmessage.h"
 #include "engine/firmwareimage.h"
 #include "engine/link.h"
 #include "engine/progress.h"
@@ -16,7 +17,7 @@ constexpr char kVerifyCaption[] = "Verifying Hand Control : ";
 class VerifyPass {
  public:
   VerifyPass(FlashJob job, ProgressView& view, VerifyStrength strength)
-      : m_job(job), m_link(job.link), m_prompter(m_link.prompter()), m_view(view), m_strength(strength) {}
+      : m_job(job), m_link(job.link), m_prompter(job.prompter), m_view(view), m_strength(strength) {}
 
   VerifyEnd run() {
     VerificationReport& report = m_job.report;
@@ -44,10 +45,6 @@ class VerifyPass {
   }
 
  private:
-  static std::string where(int bank, int block) {
-    return "Bank: " + std::to_string(bank) + ", Block: " + std::to_string(block);
-  }
-
   // Reads the block from the hand control and compares it with the image; asks the user on a
   // failed read and on a difference. Completed means go on.
   VerifyEnd compareBlock(int bank, int block, bool selectPage) {
@@ -58,17 +55,17 @@ class VerifyPass {
          read != LinkOutcome::Answered; read = readAndCompare(address, expected, selectPage, same)) {
       if (read == LinkOutcome::LineLost) return VerifyEnd::LinkLost;  // no retry can reach it
       // A retry selects the page again when this block was to select it.
-      if (m_prompter.ask("Error Verifying Data at " + where(bank, block), PromptIcon::Exclamation,
-                         PromptButtons::RetryCancel) != PromptAnswer::Retry) {
+      if (m_prompter.ask(blockMessage(PromptKind::VerifyReadFailed, "Error Verifying Data at ", bank, block),
+                         PromptIcon::Exclamation, PromptButtons::RetryCancel) != PromptAnswer::Retry) {
         return VerifyEnd::StoppedByUser;
       }
     }
     ++m_job.report.blocksCompared;
     if (same) return VerifyEnd::Completed;
     m_job.report.differingBlocks.push_back(address);
-    const PromptAnswer answer =
-        m_prompter.ask("Found Difference at " + where(bank, block) + "\r\n\r\nContinue?",
-                       PromptIcon::Exclamation, PromptButtons::YesNo);
+    PromptMessage difference = blockMessage(PromptKind::BlockDiffers, "Found Difference at ", bank, block);
+    difference.text += "\r\n\r\nContinue?";
+    const PromptAnswer answer = m_prompter.ask(difference, PromptIcon::Exclamation, PromptButtons::YesNo);
     return answer == PromptAnswer::Yes ? VerifyEnd::Completed : VerifyEnd::StoppedByUser;
   }
 
@@ -94,14 +91,14 @@ class VerifyPass {
     return end;
   }
 
-  static const char* stopMessage(VerifyEnd end) {
+  static PromptMessage stopMessage(VerifyEnd end) {
     switch (end) {
       case VerifyEnd::CancelledByButton:
-        return "Verify cancelled by user";
+        return {PromptKind::VerifyCancelled, "Verify cancelled by user"};
       case VerifyEnd::LinkLost:
-        return HandControlLink::kLinkLostMessage;
+        return {PromptKind::LinkLost, HandControlLink::kLinkLostMessage};
       default:
-        return "Verify Cancelled by User";
+        return {PromptKind::VerifyStopped, "Verify Cancelled by User"};
     }
   }
 

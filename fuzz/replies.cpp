@@ -121,9 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReplyPort port(built ? wellFormed(kind, selectPage, data + 1, size - 1) : asTheyCome(data + 1, size - 1));
   FastHost host;
   QuietPrompter prompter;
-  HandControlLink link(port, host, prompter);
+  HandControlLink link(port, host);
   link.openPort("COM1");
-  ProgramState state{link};
+  ProgramState state{link, prompter};
   // A reply of the right form must be taken, and what is taken must be of the right form.
   switch (kind) {
     case kStatus: {

@@ -54,30 +54,30 @@ std::string bringFirmwareIntoFolder(const std::string& source, const std::string
                                     Prompter& prompter) {
   const std::string name = fs::path(source).filename().string();
   if (!endsWithIgnoringCase(name, ".bin") || name.size() <= 4) {
-    prompter.ask(ImportTexts::kNotFirmwareName, PromptIcon::Exclamation);
+    prompter.ask({PromptKind::NotFirmwareName, ImportTexts::kNotFirmwareName}, PromptIcon::Exclamation);
     return {};
   }
   FirmwareImage image;
   if (const LoadFirmwareResult code = image.LoadFirmwareFile(source); code != kFirmwareLoaded) {
-    prompter.ask(firmwareLoadMessage(code), PromptIcon::Exclamation);
+    prompter.ask(firmwareRefused(code, name), PromptIcon::Exclamation);
     return {};
   }
   const std::string target = folder + "/" + name;
   if (sameFile(source, target)) return name;
   if (belongsToTheProgram(folder, name) ||
       belongsToTheProgram(folder, fs::path(companionFileName(name)).filename().string())) {
-    prompter.ask(ImportTexts::kOwnFile, PromptIcon::Exclamation);
+    prompter.ask({PromptKind::OwnFileName, ImportTexts::kOwnFile}, PromptIcon::Exclamation);
     return {};
   }
   if (fs::exists(fs::symlink_status(target)) &&
-      prompter.ask(replaceQuestion(name), PromptIcon::Question, PromptButtons::YesNo, PromptAnswer::No) !=
-          PromptAnswer::Yes) {
+      prompter.ask({PromptKind::ReplaceFile, replaceQuestion(name), {name}}, PromptIcon::Question,
+                   PromptButtons::YesNo, PromptAnswer::No) != PromptAnswer::Yes) {
     return {};
   }
   // The bytes that passed the checks are the ones written, whatever happens to the source meanwhile.
   const std::string_view checked(reinterpret_cast<const char*>(image.data()), FirmwareImage::kSize);
   if (!writeFileAtomically(target, checked) || !bringDescription(source, target)) {
-    prompter.ask(ImportTexts::kNotCopied, PromptIcon::Exclamation);
+    prompter.ask({PromptKind::FileNotCopied, ImportTexts::kNotCopied}, PromptIcon::Exclamation);
     return {};
   }
   return name;

@@ -19,6 +19,10 @@ std::string firmwareLoadMessage(LoadFirmwareResult code) {
   return {};
 }
 
+PromptMessage firmwareRefused(LoadFirmwareResult code, const std::string& file) {
+  return {PromptKind::FirmwareRefused, firmwareLoadMessage(code), {file}};
+}
+
 std::string firmwareDescription(LoadFirmwareResult code, const std::string& firmwarePath) {
   std::string description = firmwareLoadMessage(code);
   if (!description.empty()) description += "\r\n\r\n";

@@ -4,12 +4,15 @@
 #include <vector>
 
 #include "engine/firmwareimage.h"
+#include "platform/prompter.h"
 
 // What the firmware page's description box shows, without widgets. Which files the list offers
 // and where a file's description lives are the firmware folder's rules (firmwarefolder/).
 
 // The message the page shows for a load result; empty for a loaded file.
 std::string firmwareLoadMessage(LoadFirmwareResult code);
+// That message, for the file named `file`, as a message box says it.
+PromptMessage firmwareRefused(LoadFirmwareResult code, const std::string& file);
 
 // What the description box shows for a selected file: the load message and an empty line when
 // the file was refused, then the lines of its companion file when there is one.

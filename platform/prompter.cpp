@@ -18,22 +18,30 @@ PromptAnswer firstButton(PromptButtons buttons) {
   return PromptAnswer::OK;
 }
 
-PromptAnswer Prompter::ask(const std::string& text, PromptIcon icon, PromptButtons buttons) {
-  return ask(text, icon, buttons, firstButton(buttons));
+Prompt Prompter::prompt(const PromptMessage& message, PromptIcon icon, PromptButtons buttons,
+                        PromptAnswer defaultButton) const {
+  return Prompt{message.kind, message.text, message.arguments, icon, buttons, defaultButton, m_title};
 }
 
-PromptAnswer Prompter::ask(const std::string& text, PromptIcon icon, PromptButtons buttons,
+PromptAnswer Prompter::ask(const PromptMessage& message, PromptIcon icon, PromptButtons buttons) {
+  return ask(message, icon, buttons, firstButton(buttons));
+}
+
+PromptAnswer Prompter::ask(const PromptMessage& message, PromptIcon icon, PromptButtons buttons,
                            PromptAnswer defaultButton) {
-  return show(Prompt{text, icon, buttons, defaultButton, m_title});
+  return show(prompt(message, icon, buttons, defaultButton));
 }
 
-PromptAnswer Prompter::askYesOrKeep(const std::string& text, PromptIcon icon, PromptAnswer defaultButton) {
-  Prompt prompt{text, icon, PromptButtons::YesNo, defaultButton, m_title};
-  prompt.escapeAnswersNo = true;
-  return show(prompt);
+PromptAnswer Prompter::askYesOrKeep(const PromptMessage& message, PromptIcon icon,
+                                    PromptAnswer defaultButton) {
+  Prompt shown = prompt(message, icon, PromptButtons::YesNo, defaultButton);
+  shown.escapeAnswersNo = true;
+  return show(shown);
 }
 
-PromptAnswer Prompter::askTitled(const std::string& title, const std::string& text, PromptIcon icon,
+PromptAnswer Prompter::askTitled(const std::string& title, const PromptMessage& message, PromptIcon icon,
                                  PromptButtons buttons) {
-  return show(Prompt{text, icon, buttons, firstButton(buttons), title});
+  Prompt shown = prompt(message, icon, buttons, firstButton(buttons));
+  shown.title = title;
+  return show(shown);
 }

@@ -39,12 +39,14 @@ bool WebUpdateSession::tellHttpProblem() {
   const HttpProblem problem = HTTP->LastProblem();
   if (problem == HttpProblem::None) return false;
   m_context.host.processEvents();  // the window repaints before the message covers it
-  m_context.prompter.ask(HttpProblemMessage(problem), PromptIcon::Exclamation);
+  m_context.prompter.ask({PromptKind::DownloadSiteProblem, HttpProblemMessage(problem)},
+                         PromptIcon::Exclamation);
   return true;
 }
 
 void WebUpdateSession::tellFileProblem(const std::string& path, const std::string& consequence) {
-  m_context.prompter.ask(couldNotSave(path, m_lastWrite) + consequence, PromptIcon::Exclamation);
+  m_context.prompter.ask({PromptKind::FileNotSaved, couldNotSave(path, m_lastWrite) + consequence, {path}},
+                         PromptIcon::Exclamation);
 }
 
 // Writes `content` to `path` whole or not at all; a failure is told and kept in m_lastWrite.
@@ -86,7 +88,7 @@ std::vector<uint8_t> WebUpdateSession::fetch(const std::string& file, int32_t ex
                          HTTP->LastBodySize() != static_cast<int64_t>(expectedSize);
   if (HTTP->LastTooLarge() || wrongSize) {
     m_lastFailure = sizeRefused(file, HTTP->LastBodySize(), expectedSize, limit);
-    m_context.prompter.ask(m_lastFailure, PromptIcon::Exclamation);
+    m_context.prompter.ask({PromptKind::DownloadRefused, m_lastFailure, {file}}, PromptIcon::Exclamation);
     data.clear();
   }
   return data;
@@ -130,9 +132,10 @@ bool WebUpdateSession::loadFiles() {
   if (!m_lastWrite) tellFileProblem(versionFile, " The old version table is kept.");
   // A request the user stopped needs no message: the window is closing.
   if (!load.refused.empty()) {
-    m_context.prompter.ask(notACatalogue(load.refused), PromptIcon::Exclamation);
+    m_context.prompter.ask({PromptKind::NotACatalogue, notACatalogue(load.refused)}, PromptIcon::Exclamation);
   } else if (!catalogue && !m_stopped && !tellHttpProblem()) {
-    m_context.prompter.ask(catalogueIncomplete(HTTP->LastFailure()), PromptIcon::Exclamation);
+    m_context.prompter.ask({PromptKind::CatalogueIncomplete, catalogueIncomplete(HTTP->LastFailure())},
+                           PromptIcon::Exclamation);
   }
   HTTP.reset();
   m_files.clear();
@@ -194,7 +197,8 @@ WebUpdateSession::RemoveResult WebUpdateSession::Remove(size_t index) {
   for (const std::string& path : localFirmwareFiles(m_context.environment.folder, entry.Name))
     names += (names.empty() ? "" : ", ") + path.substr(path.rfind('/') + 1);
   const std::string question = names + "\r\n\r\n" + (entry.Online ? kRemoveQuestion : kRemoveOfflineQuestion);
-  if (m_context.prompter.ask(question, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes)
+  if (m_context.prompter.ask({PromptKind::RemoveFirmware, question, {names}}, PromptIcon::Question,
+                             PromptButtons::YesNo) != PromptAnswer::Yes)
     return RemoveResult::Kept;
   if (!removeLocalFirmware(m_context.environment.folder, entry.Name)) return RemoveResult::Kept;
   entry.Local = false;
@@ -274,7 +278,7 @@ bool WebUpdateSession::InstallProgramUpdates() {
   m_lastWrite = {};
   const std::string script = WriteUpdateScript(env.folder, env.ownName, m_programs, env.processId);
   if (script.empty()) return false;
-  m_context.prompter.ask(kDownloaded, PromptIcon::Information);
+  m_context.prompter.ask({PromptKind::Downloaded, kDownloaded}, PromptIcon::Information);
   // A script that does not run would leave the program ended and nothing updated.
   if (!env.start(scriptCommand(script), env.folder)) {
     std::remove(script.c_str());

@@ -206,13 +206,13 @@ void Step3::BeforePageHide(CWizard& wizard, int nextStep, bool& cancel) {
     return;
   }
   if (m_state.settings.gComPort.empty()) {
-    m_prompter.ask(kNoPort, PromptIcon::Exclamation, PromptButtons::OK);
+    m_prompter.ask({PromptKind::NoPortChosen, kNoPort}, PromptIcon::Exclamation, PromptButtons::OK);
     cancel = true;
     return;
   }
   const int entry = selectedEntry();
   if (entry < 0) {
-    m_prompter.ask(kNoFile, PromptIcon::Exclamation, PromptButtons::OK);
+    m_prompter.ask({PromptKind::NoFileChosen, kNoFile}, PromptIcon::Exclamation, PromptButtons::OK);
     cancel = true;
     return;
   }
@@ -220,7 +220,7 @@ void Step3::BeforePageHide(CWizard& wizard, int nextStep, bool& cancel) {
   m_state.gFirmwareFile = m_files[static_cast<size_t>(entry)];
   const LoadFirmwareResult code = m_state.FirmwareImage.LoadFirmwareFile(fullName(entry));
   if (code != kFirmwareLoaded) {
-    m_prompter.ask(firmwareLoadMessage(code), PromptIcon::Exclamation, PromptButtons::OK);
+    m_prompter.ask(firmwareRefused(code, m_state.gFirmwareFile), PromptIcon::Exclamation, PromptButtons::OK);
     return refuse(wizard, cancel);
   }
   if (!m_state.link) {
@@ -230,7 +230,8 @@ void Step3::BeforePageHide(CWizard& wizard, int nextStep, bool& cancel) {
   // A replugged adapter is opened again; one still unplugged is named, not the programming mode.
   if (!OperationControl(m_state).handControlAnswers()) return refuse(wizard, cancel);
   if (!LookupFileVersion(m_state.FirmwareImage, m_state.versions).known &&
-      m_prompter.ask(kNotSupported, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes) {
+      m_prompter.ask({PromptKind::UnsupportedFirmware, kNotSupported}, PromptIcon::Question,
+                     PromptButtons::YesNo) != PromptAnswer::Yes) {
     return refuse(wizard, cancel);
   }
   showText(m_status, kDeterminingStatus);

@@ -18,6 +18,7 @@
 #include "pages/window/pageprogressview.h"
 #include "platform/desktopnotifier.h"
 #include "platform/programfolder.h"
+#include "platform/prompter.h"
 #include "wizard/wizard.h"
 
 Step4::Step4(IWizardController& controller, ProgramState& state)
@@ -152,8 +153,9 @@ void Step4::cmdProgram_Click() {
 }
 
 bool Step4::backUpFirst() {
-  Prompter& prompter = m_state.link->prompter();
-  switch (prompter.ask(kBackupQuestion, PromptIcon::Question, PromptButtons::YesNoCancel)) {
+  Prompter& prompter = *m_state.prompter;
+  switch (prompter.ask({PromptKind::BackupFirst, kBackupQuestion}, PromptIcon::Question,
+                       PromptButtons::YesNoCancel)) {
     case PromptAnswer::No:
       return true;
     case PromptAnswer::Yes:
@@ -172,10 +174,11 @@ bool Step4::backUpFirst() {
   if (!result.clean()) return false;
   const std::string saved = saveBackup(m_state.folder, m_state.settings.gComPort, m_state.versions, image);
   if (saved.empty()) {
-    prompter.ask(kBackupNotSaved, PromptIcon::Exclamation);
+    prompter.ask({PromptKind::BackupNotSaved, kBackupNotSaved}, PromptIcon::Exclamation);
     return false;
   }
-  prompter.ask("The hand control's firmware was saved as " + saved + ".", PromptIcon::Information);
+  prompter.ask({PromptKind::BackupSaved, "The hand control's firmware was saved as " + saved + ".", {saved}},
+               PromptIcon::Information);
   return true;
 }
 
@@ -215,8 +218,8 @@ std::string Step4::statusReport() const {
 
 std::optional<VerifyStrength> Step4::chooseStrength() {
   if (!m_state.settings.gQueryVerify) return VerifyStrength::Full;
-  switch (m_state.link->prompter().askTitled("Verify Mode:", "Fast Verify Only?", PromptIcon::None,
-                                             PromptButtons::YesNoCancel)) {
+  switch (m_state.prompter->askTitled("Verify Mode:", {PromptKind::VerifyMode, "Fast Verify Only?"},
+                                      PromptIcon::None, PromptButtons::YesNoCancel)) {
     case PromptAnswer::Yes:
       return VerifyStrength::Fast;
     case PromptAnswer::No:

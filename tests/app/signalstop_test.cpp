@@ -116,8 +116,8 @@ class WindowSignal : public ::testing::Test {
   QtHost host;
   QtSerialPort port;
   ScriptedPrompter prompter{"Pylorn"};
-  HandControlLink link{port, host, prompter};
-  ProgramState state{link};
+  HandControlLink link{port, host};
+  ProgramState state{link, prompter};
   TraceFile trace;
   std::unique_ptr<CWizardController> controller;
   Step4* step4 = nullptr;

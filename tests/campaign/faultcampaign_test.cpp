@@ -19,6 +19,7 @@
 #include "engine/operationcontrol.h"
 #include "engine/programstate.h"
 #include "platform/progressview.h"
+#include "platform/prompter.h"
 #include "support/virtualhost.h"
 #include "text/hexpad.h"
 #include "tools/hcsim/simulatedhandcontrol.h"
@@ -214,8 +215,8 @@ struct Trial {
   VirtualHost host;
   SimulatedHandControl sim{host};
   RandomPrompter prompter;
-  HandControlLink link{sim, host, prompter};
-  ProgramState state{link};
+  HandControlLink link{sim, host};
+  ProgramState state{link, prompter};
   NoProgress view;
 };
 

@@ -65,8 +65,8 @@ struct LinkRig {
   VirtualHost host;
   SimulatedHandControl sim{host};
   ScriptedPrompter prompter{"Pylorn"};
-  HandControlLink link{sim, host, prompter};
-  ProgramState state{link};
+  HandControlLink link{sim, host};
+  ProgramState state{link, prompter};
   int instructionsShown = 0;
 };
 

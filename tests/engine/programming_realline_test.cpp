@@ -26,8 +26,8 @@ TEST(ProgrammingRealLine, SparseImageProgrammedAndVerified) {
   QtSerialPort port;
   QtHost host;
   ScriptedPrompter prompter;
-  HandControlLink link(port, host, prompter);
-  ProgramState state{link};
+  HandControlLink link(port, host);
+  ProgramState state{link, prompter};
   state.settings.gComPort = hcsim.port();
   ASSERT_EQ(state.FirmwareImage.LoadFirmwareFile(imageFile), kFirmwareLoaded);
   RecordingProgressView view;

@@ -31,8 +31,8 @@ class RealLine : public ::testing::Test {
   QtSerialPort port;
   QtHost host;
   ScriptedPrompter prompter;
-  HandControlLink link{port, host, prompter};
-  ProgramState state{link};
+  HandControlLink link{port, host};
+  ProgramState state{link, prompter};
 };
 
 // The first block of the image's first page that is not blank, so reads show real data.

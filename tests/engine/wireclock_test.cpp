@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/link.h"
-#include "support/scriptedprompter.h"
 #include "support/virtualhost.h"
 
 namespace {
@@ -119,8 +118,7 @@ TEST(WireClock, ProgressNeverRunsAheadOfTheLine) {
     std::vector<Pause> pauses;
     for (const auto& [from, to] : row.pauses) pauses.emplace_back(kStart + from, kStart + to);
     LineRatePort port(host, row.hidesQueue, pauses);
-    ScriptedPrompter prompter{"Pylorn"};
-    HandControlLink link(port, host, prompter);
+    HandControlLink link(port, host);
     ASSERT_TRUE(link.openPort("COM1"));
     host.sleep(static_cast<int>(kStart));
 

@@ -152,7 +152,7 @@ TEST_F(NightLook, EveryWindowIsRedOnBlackAtNightAndGreyByDay) {
     messageBoxNotRed = pixelsNotRed(*box);
     box->close();
   });
-  QtPrompter("Pylorn").ask("No COM port was specified!", PromptIcon::Exclamation);
+  QtPrompter("Pylorn").ask({PromptKind::NoPortChosen, "No COM port was specified!"}, PromptIcon::Exclamation);
   EXPECT_EQ(messageBoxNotRed, 0) << "a message box with its icon";
 
   showHelpFrom(std::string(PYLORN_BIN_DIR) + "/help", "Step3.htm");

@@ -132,8 +132,8 @@ class PagesFixture : public ::testing::Test, public FrameStub {
   VirtualHost host;
   SimulatedHandControl sim{host};
   ScriptedPrompter prompter{"Pylorn"};
-  HandControlLink link{sim, host, prompter};
-  ProgramState state{link};
+  HandControlLink link{sim, host};
+  ProgramState state{link, prompter};
   // When set, the page lists the ports this returns instead of `ports`.
   std::function<std::vector<PortListEntry>()> systemPorts;
   std::vector<PortListEntry> ports = {{"COM1", "COM1  (/dev/ttyS0)"},

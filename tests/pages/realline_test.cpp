@@ -71,8 +71,8 @@ class RealLinePages : public ::testing::Test, public FrameStub {
   QtHost host;
   FolderPort port{hcsim.folder()};
   ScriptedPrompter prompter{"Pylorn"};
-  HandControlLink link{port, host, prompter};
-  ProgramState state{link};
+  HandControlLink link{port, host};
+  ProgramState state{link, prompter};
   int instructionsShown = 0;
   Step2* step2 = nullptr;
   Step3* step3 = nullptr;

@@ -166,8 +166,8 @@ class ProgramPage : public ::testing::Test {
   VirtualHost host;
   SimulatedHandControl sim{host};
   ScriptedPrompter prompter{"Pylorn"};
-  HandControlLink link{sim, host, prompter};
-  ProgramState state{link};
+  HandControlLink link{sim, host};
+  ProgramState state{link, prompter};
   TraceFile trace;
   std::vector<uint8_t> file;
   int instructionsShown = 0;

@@ -39,7 +39,8 @@ TEST(QtPrompter, EscapeAndTheCloseBoxAnswerOnlyABoxThatHasCancelOrOK) {
       openAfterClose = box->isVisible();
       if (openAfterClose) box->button(QMessageBox::Yes)->click();
     });
-    EXPECT_EQ(prompter.ask("Go on?", PromptIcon::Question, row.buttons), row.answer);
+    EXPECT_EQ(prompter.ask({PromptKind::ProgramUpdateOffer, "Go on?"}, PromptIcon::Question, row.buttons),
+              row.answer);
     EXPECT_EQ(openAfterEscape, !row.escapeAnswers);
     EXPECT_EQ(openAfterClose, !row.escapeAnswers);
   }
@@ -62,7 +63,9 @@ TEST(QtPrompter, EscapeAndTheCloseBoxAnswerNoWhereNoChangesNothing) {
       }
       if (box->isVisible()) box->button(QMessageBox::Yes)->click();
     });
-    EXPECT_EQ(prompter.askYesOrKeep("Leave?", PromptIcon::Question, PromptAnswer::Yes), PromptAnswer::No);
+    EXPECT_EQ(
+        prompter.askYesOrKeep({PromptKind::ExitProgram, "Leave?"}, PromptIcon::Question, PromptAnswer::Yes),
+        PromptAnswer::No);
   }
 }
 
@@ -75,7 +78,8 @@ TEST(QtPrompter, StopAskingClosesTheOpenBoxDecliningAndShowsNoMore) {
     ASSERT_NE(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()), nullptr);
     prompter.stopAsking([&](const Prompt& prompt) { told.push_back(prompt.text); });
   });
-  EXPECT_EQ(prompter.ask("Retry Block?", PromptIcon::Critical, PromptButtons::YesNo), PromptAnswer::No);
+  EXPECT_EQ(prompter.ask({PromptKind::RetryRun, "Retry Block?"}, PromptIcon::Critical, PromptButtons::YesNo),
+            PromptAnswer::No);
   EXPECT_TRUE(told.empty());
 
   struct Row {
@@ -87,7 +91,9 @@ TEST(QtPrompter, StopAskingClosesTheOpenBoxDecliningAndShowsNoMore) {
         Row{PromptButtons::RetryCancel, PromptAnswer::Cancel}, Row{PromptButtons::OK, PromptAnswer::OK}}) {
     bool boxShown = false;
     QTimer::singleShot(0, [&] { boxShown = QApplication::activeModalWidget() != nullptr; });
-    EXPECT_EQ(prompter.ask("Install it?", PromptIcon::Question, row.buttons), row.answer);
+    EXPECT_EQ(
+        prompter.ask({PromptKind::ProgramUpdateOffer, "Install it?"}, PromptIcon::Question, row.buttons),
+        row.answer);
     QApplication::processEvents();
     EXPECT_FALSE(boxShown);
   }

@@ -139,12 +139,12 @@ void frmWebUpdate::offerProgramUpdate() {
   Prompter& prompter = m_session.context().prompter;
   // A file under /usr is the package manager's to replace, never ours.
   if (m_session.context().environment.installed) {
-    prompter.ask(m_session.packageUpdateNotice(), PromptIcon::Information);
+    prompter.ask({PromptKind::PackageUpdate, m_session.packageUpdateNotice()}, PromptIcon::Information);
     return;
   }
   Host& host = m_session.context().host;
-  if (prompter.ask(m_session.programUpdateOffer(), PromptIcon::Question, PromptButtons::YesNo) !=
-      PromptAnswer::Yes)
+  if (prompter.ask({PromptKind::ProgramUpdateOffer, m_session.programUpdateOffer()}, PromptIcon::Question,
+                   PromptButtons::YesNo) != PromptAnswer::Yes)
     return;
   m_done->setEnabled(false);
   host.processEvents();
@@ -162,7 +162,7 @@ void frmWebUpdate::offerProgramUpdate() {
     if (m_endProgram) m_endProgram();
     return;
   }
-  prompter.ask(WebUpdateSession::kUpdateError, PromptIcon::Exclamation);
+  prompter.ask({PromptKind::ProgramUpdateFailed, WebUpdateSession::kUpdateError}, PromptIcon::Exclamation);
   hide();
   m_session.resetProgress();
   m_done->setEnabled(true);
