@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QFile>
-#include <QFileInfo>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -44,11 +43,11 @@
 
 namespace {
 
-// The firmware file given on the command line (or by the desktop's "Open with"), as a full path:
-// start-up changes the current folder. Empty when none was given.
+// The firmware file given on the command line (or by the desktop's "Open with"), as a full path
+// (start-up changes the current folder), found as pylorn-cli finds one. Empty when none was given.
 std::string firmwareArgument(const QStringList& arguments) {
   if (arguments.size() != 2 || arguments.at(1).startsWith(QLatin1Char('-'))) return {};
-  return QFile::encodeName(QFileInfo(arguments.at(1)).absoluteFilePath()).toStdString();
+  return firmwareFileMeant(QFile::encodeName(arguments.at(1)).toStdString(), programFolder());
 }
 
 // A notice on standard error, where a desktop session keeps a program's output, with the

@@ -29,23 +29,17 @@ void CWizardController::OnRequestHelp() {
 }
 
 void CWizardController::OnCancel(bool& cancel) {
-  OperationFlags& flags = m_state.flags;
-  if (flags.gProgramming) {
+  if (const StopRequest request = requestStop(m_state.flags); request != StopRequest::Nothing) {
     // Programming asks the user itself at its next check, and stops or restores the button.
-    flags.gCancelProgram = true;
     cancel = true;
-    showCancelPending(StopRequest::Programming);
-  } else if (!flags.gVerifying) {
-    const PromptAnswer answer =
-        m_prompter.askYesOrKeep({PromptKind::ExitProgram, "Are you sure you want to Exit the program?"},
-                                PromptIcon::Question, PromptAnswer::Yes);
-    cancel = answer != PromptAnswer::Yes;
-    if (!cancel) m_trace.CloseDebugLog();
-  } else {
-    flags.gCancelVerify = true;
-    cancel = true;
-    showCancelPending(StopRequest::Verification);
+    showCancelPending(request);
+    return;
   }
+  const PromptAnswer answer =
+      m_prompter.askYesOrKeep({PromptKind::ExitProgram, "Are you sure you want to Exit the program?"},
+                              PromptIcon::Question, PromptAnswer::Yes);
+  cancel = answer != PromptAnswer::Yes;
+  if (!cancel) m_trace.CloseDebugLog();
 }
 
 StopRequest CWizardController::OnStopSignal(int signal) {

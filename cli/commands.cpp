@@ -13,6 +13,7 @@
 #include "engine/identification.h"
 #include "engine/link.h"
 #include "engine/portproblems.h"
+#include "pages/firmwareimport.h"
 #include "platform/programfolder.h"
 #include "platform/qt/serialportlist.h"
 #include "platform/serialdevices.h"
@@ -25,15 +26,6 @@ std::string absolute(const std::string& path) {
   std::error_code error;
   const fs::path full = fs::absolute(path, error);
   return error ? path : full.lexically_normal().string();
-}
-
-// A firmware file as the user named it: from the current folder, or else, for a bare name,
-// from the program's folder, where downloads and the wizard's firmware files live.
-std::string firmwarePath(const std::string& file, const std::string& folder) {
-  std::error_code error;
-  if (fs::exists(file, error) || file.find('/') != std::string::npos) return absolute(file);
-  const fs::path inFolder = fs::path(folder) / file;
-  return fs::exists(inFolder, error) ? inFolder.string() : absolute(file);
 }
 
 // A device path is made whole now, while relative paths still mean the launch folder; a COM
@@ -119,7 +111,8 @@ int runOnSession(const CliOptions& options, Console& console, QJsonObject& resul
   if (!folderOk) return kExitBadInput;
   std::string file;
   if (!options.file.empty())
-    file = options.command == CliCommand::Read ? absolute(options.file) : firmwarePath(options.file, folder);
+    file = options.command == CliCommand::Read ? absolute(options.file)
+                                               : firmwareFileMeant(options.file, folder);
   const std::string given = givenPort(options);
 
   CliSession session(console, folder, options.record);

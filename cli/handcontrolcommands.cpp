@@ -43,12 +43,7 @@ int loadFirmware(CliSession& session, const std::string& file) {
 
 // The firmware page's question about a release the version table does not know; --force answers it.
 int checkSupported(CliSession& session) {
-  const ProgramState& state = session.state;
-  if (LookupFileVersion(state.FirmwareImage, state.versions).known) return kExitSuccess;
-  if (session.prompter.ask({PromptKind::UnsupportedFirmware, PageTexts::kNotSupported}, PromptIcon::Question,
-                           PromptButtons::YesNo) == PromptAnswer::Yes) {
-    return kExitSuccess;
-  }
+  if (releaseAccepted(session.state, session.prompter)) return kExitSuccess;
   session.console.warning("pylorn-cli: add --force to program it anyway.");
   return kExitBadInput;
 }
@@ -67,9 +62,8 @@ int openHandControl(CliSession& session, const std::string& port) {
     return kExitBadInput;
   }
   session.state.settings.gComPort = device;
-  if (!OpenCommPort(session.state)) return kExitNoHandControl;
-  // What the hand control holds before anything is done to it, for the history.
-  RefreshHCStatus(session.state);
+  // What the hand control holds before anything is done to it is known after, for the history.
+  if (!openAndIdentify(session.state)) return kExitNoHandControl;
   session.result.insert("hand_control", handControlJson(session.state.hc));
   return kExitSuccess;
 }
@@ -97,12 +91,8 @@ int exitCodeFor(CliSession& session, const OperationResult& result) {
   // A clean operation whose history line is lost is a local file problem, told already.
   if (result.clean()) return result.recorded ? kExitSuccess : kExitLocalFile;
   if (result.linkLost || result.handControlWentQuiet()) return kExitNoHandControl;
-  const size_t differences = result.differingBlocks().size();
-  if (differences > 0) {
-    session.console.warning(std::to_string(differences) +
-                            (differences == 1 ? " block differs" : " blocks differ") +
-                            " from the firmware file.");
-  }
+  if (const std::string differences = result.differencesText(); !differences.empty())
+    session.console.warning(differences + " from the firmware file.");
   return kExitFailed;
 }
 

@@ -51,6 +51,13 @@ bool OpenCommPort(ProgramState& state) {
   return false;
 }
 
+bool openAndIdentify(ProgramState& state) {
+  if (!OpenCommPort(state)) return false;
+  // The status report says whether the hand control also told its status.
+  RefreshHCStatus(state);
+  return true;
+}
+
 void CloseCommPort(ProgramState& state) {
   if (state.link) state.link->closePort();
 }

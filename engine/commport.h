@@ -28,5 +28,11 @@ PortOpening openHandControlPort(ProgramState& state);
 // closed (nothing when the program is ending). True when the port is open.
 bool OpenCommPort(ProgramState& state);
 
+// Whether a hand control is ready on the chosen port, as the port page's Next and the command
+// line find out: OpenCommPort, then, when the hand control answered, its status (RefreshHCStatus),
+// so that what follows names the hand control found. True when the port is open and the
+// bootloader answered; false as OpenCommPort, with the user told why.
+bool openAndIdentify(ProgramState& state);
+
 // Closes the port if it is open.
 void CloseCommPort(ProgramState& state);

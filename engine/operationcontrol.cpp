@@ -28,6 +28,12 @@ bool OperationResult::stoppedByUser() const {
   return comparison.end == VerifyEnd::CancelledByButton || comparison.end == VerifyEnd::StoppedByUser;
 }
 
+std::string OperationResult::differencesText() const {
+  const size_t differences = differingBlocks().size();
+  if (differences == 0) return {};
+  return std::to_string(differences) + (differences == 1 ? " block differs" : " blocks differ");
+}
+
 bool OperationControl::portUsable() {
   HandControlLink* link = m_state.link;
   if (!link) return false;
@@ -217,9 +223,7 @@ std::string OperationControl::outcomeText(const OperationResult& result) {
   }
   if (result.linkLost) return "Connection lost";
   if (result.write == WriteEnd::NoResponse) return "No response from HC";
-  const size_t differences = result.differingBlocks().size();
-  if (differences > 0)
-    return std::to_string(differences) + (differences == 1 ? " block differs" : " blocks differ");
+  if (std::string differences = result.differencesText(); !differences.empty()) return differences;
   // The command line answers a failed run or read by rule: nobody stopped anything.
   if (!result.gaveUp.empty()) return upperFirst(result.gaveUp);
   if (result.stopSignal != 0) {

@@ -30,6 +30,9 @@ struct OperationResult {
   bool written() const { return kind != Kind::Program || write == WriteEnd::Written; }
   bool comparisonFinished() const { return comparison.completed(); }
   const std::vector<uint32_t>& differingBlocks() const { return comparison.differingBlocks; }
+  // How many blocks the comparison found different, as every front end says it: "1 block
+  // differs", "3 blocks differ"; "" when none did.
+  std::string differencesText() const;
   // The user stopped it: cancelled programming, gave up a run, or stopped the comparison.
   bool stoppedByUser() const;
   // The hand control stopped answering during programming: the erase or a page select went

@@ -3,7 +3,7 @@
 #include <csignal>
 
 StopRequest requestStop(OperationFlags& flags, int signal) {
-  if (signal != SIGINT) flags.stopSignal = signal;
+  if (signal != 0 && signal != SIGINT) flags.stopSignal = signal;
   if (flags.gProgramming) {
     flags.gCancelProgram = true;
     return StopRequest::Programming;

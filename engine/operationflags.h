@@ -10,10 +10,13 @@ struct OperationFlags {
   int stopSignal = 0;           // the cancel came from this signal (SIGTERM ...), not from the user
 };
 
-// What a stop signal asked of the operation under way.
+// What a request to stop asked of the operation under way.
 enum class StopRequest { Nothing, Programming, Verification };
 
-// Takes `signal` (SIGINT, SIGTERM or SIGHUP) as the frame's Cancel is taken: programming is to
-// cancel at its next check, a verification or a read to stop before its next block. Ctrl+C is
-// the user's own Cancel; SIGTERM and SIGHUP come from outside, and stopSignal keeps which.
-StopRequest requestStop(OperationFlags& flags, int signal);
+// The cancel rule of every front end (the frame's Cancel or close box, Ctrl+C, a signal): while
+// programming writes, the request goes to it (gCancelProgram), and it asks the user at its next
+// check; while a verification or a read-back runs, it stops before its next block
+// (gCancelVerify); otherwise nothing is set, and leaving is the caller's to decide. `signal` is
+// the signal that asked (SIGTERM, SIGHUP), kept in stopSignal; 0 or SIGINT for the user's own
+// Cancel.
+StopRequest requestStop(OperationFlags& flags, int signal = 0);

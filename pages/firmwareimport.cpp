@@ -46,6 +46,15 @@ bool bringDescription(const std::string& source, const std::string& target) {
 
 }  // namespace
 
+std::string firmwareFileMeant(const std::string& given, const std::string& folder) {
+  std::error_code error;
+  fs::path full = fs::absolute(given, error);
+  full = error ? fs::path(given) : full.lexically_normal();
+  if (fs::exists(given, error) || given.find('/') != std::string::npos) return full.string();
+  const fs::path inFolder = fs::path(folder) / given;
+  return fs::exists(inFolder, error) ? inFolder.string() : full.string();
+}
+
 std::string replaceQuestion(const std::string& name) {
   return "A firmware file named " + name + " is already in the program's folder.\r\n\r\nReplace it?";
 }

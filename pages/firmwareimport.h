@@ -14,6 +14,14 @@ inline constexpr const char* kOwnFile = "This name belongs to one of the program
 inline constexpr const char* kNotCopied = "The file could not be copied into the program's folder.";
 }  // namespace ImportTexts
 
+// Which firmware file a user means who names `given` when starting the window or pylorn-cli: the
+// file as named from the current folder when it is there or the name has a folder in it;
+// otherwise, for a bare name, the file of that name in the program's `folder` (where downloads
+// and the firmware page's files live) when it is there. A full path either way, since start-up
+// changes the current folder; when neither holds the file, the name from the current folder, for
+// the firmware checks to report it missing.
+std::string firmwareFileMeant(const std::string& given, const std::string& folder);
+
 // The question asked before a file of the same name in the program's folder is replaced.
 std::string replaceQuestion(const std::string& name);
 

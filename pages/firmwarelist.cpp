@@ -1,6 +1,8 @@
 #include "pages/firmwarelist.h"
 
+#include "engine/identification.h"
 #include "firmwarefolder/firmwarefolder.h"
+#include "pages/pagetexts.h"
 #include "platform/files.h"
 
 std::string firmwareLoadMessage(LoadFirmwareResult code) {
@@ -21,6 +23,12 @@ std::string firmwareLoadMessage(LoadFirmwareResult code) {
 
 PromptMessage firmwareRefused(LoadFirmwareResult code, const std::string& file) {
   return {PromptKind::FirmwareRefused, firmwareLoadMessage(code), {file}};
+}
+
+bool releaseAccepted(const ProgramState& state, Prompter& prompter) {
+  if (LookupFileVersion(state.FirmwareImage, state.versions).known) return true;
+  return prompter.ask({PromptKind::UnsupportedFirmware, PageTexts::kNotSupported}, PromptIcon::Question,
+                      PromptButtons::YesNo) == PromptAnswer::Yes;
 }
 
 std::string firmwareDescription(LoadFirmwareResult code, const std::string& firmwarePath) {

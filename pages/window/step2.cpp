@@ -6,7 +6,6 @@
 #include <QTimer>
 
 #include "engine/commport.h"
-#include "engine/identification.h"
 #include "engine/link.h"
 #include "engine/programstate.h"
 #include "pages/window/pagelook.h"
@@ -105,8 +104,7 @@ void Step2::leaveForward(CWizard& wizard, bool& cancel) {
   }
   m_state.settings.gComPort = latin1String(m_ports->itemData(index).toString());
   wizard.SetFrozen(true);
-  const bool opened = OpenCommPort(m_state);
-  if (opened) RefreshHCStatus(m_state);
+  const bool opened = openAndIdentify(m_state);
   wizard.SetFrozen(false);
   if (!opened) {
     // The user may now pick another port, start the programming mode, or choose None.

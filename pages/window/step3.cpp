@@ -229,11 +229,7 @@ void Step3::BeforePageHide(CWizard& wizard, int nextStep, bool& cancel) {
   }
   // A replugged adapter is opened again; one still unplugged is named, not the programming mode.
   if (!OperationControl(m_state).handControlAnswers()) return refuse(wizard, cancel);
-  if (!LookupFileVersion(m_state.FirmwareImage, m_state.versions).known &&
-      m_prompter.ask({PromptKind::UnsupportedFirmware, kNotSupported}, PromptIcon::Question,
-                     PromptButtons::YesNo) != PromptAnswer::Yes) {
-    return refuse(wizard, cancel);
-  }
+  if (!releaseAccepted(m_state, m_prompter)) return refuse(wizard, cancel);
   showText(m_status, kDeterminingStatus);
   showStatus();
   wizard.SetFrozen(false);

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "pages/pagetexts.h"
 #include "wizard/window/wizardpagewidget.h"
 
 class Prompter;
@@ -27,7 +26,6 @@ class Step3 : public WizardPageWidget {
   static constexpr const char* kDeterminingStatus = "Determining Status ...";
   static constexpr const char* kNoPort = "No COM port was specified!";
   static constexpr const char* kNoFile = "Please choose a firmware file";
-  static constexpr const char* kNotSupported = PageTexts::kNotSupported;
 
   // Opens the web updates window modally and returns its FirmwareText: the firmware last chosen
   // there, without ".bin".

@@ -114,6 +114,8 @@ TEST_F(Programming, RetryYesResendsTheWholeRun) {
   EXPECT_EQ(prompter.last().icon, PromptIcon::Critical);
   EXPECT_EQ(prompter.last().buttons, PromptButtons::YesNo);
   EXPECT_EQ(prompter.last().title, "Pylorn");
+  EXPECT_EQ(prompter.last().kind, PromptKind::RetryRun);
+  EXPECT_EQ(prompter.last().arguments, std::vector<std::string>{"0"});
   EXPECT_EQ(runs(), (std::vector<ProgramRun>{{1, 0x0A00, 3}, {1, 0x0A00, 3}, {1, 0x1400, 1}}));
   std::vector<int> blocks;
   for (const CommandRecord& record : sim.log()) {
@@ -134,6 +136,7 @@ TEST_F(Programming, RetryNoEndsSayingTheHandControlStoppedAndItsFirmwareIsIncomp
       "Check that it is switched on and that its cable is plugged in, then program it again.\r\n\r\n"
       "The hand control's firmware is incomplete: program it again before you use it.";
   EXPECT_EQ(prompter.texts(), (std::vector<std::string>{kRetryBlock0, ending}));
+  EXPECT_EQ(prompter.kinds(), (std::vector<PromptKind>{PromptKind::RetryRun, PromptKind::RunGivenUp}));
   EXPECT_EQ(prompter.last().icon, PromptIcon::Exclamation);
   EXPECT_EQ(prompter.last().buttons, PromptButtons::OK);
   EXPECT_EQ(runs(), (std::vector<ProgramRun>{{1, 0x0A00, 3}}));
@@ -164,6 +167,7 @@ TEST(ProgrammingFailures, SilentHandControlEndsWithNoResponse) {
     EXPECT_FALSE(t.Program());
     ASSERT_EQ(t.prompter.prompts().size(), 1u);
     EXPECT_EQ(t.prompter.last().text, "No response from HC");
+    EXPECT_EQ(t.prompter.last().kind, PromptKind::NoResponse);
     EXPECT_EQ(t.prompter.last().icon, PromptIcon::Exclamation);
     EXPECT_EQ(t.prompter.last().buttons, PromptButtons::OK);
     EXPECT_EQ(static_cast<int>(t.runs().size()), row.runsSent);
@@ -190,6 +194,8 @@ TEST_F(Programming, CancelRequestIsAskedAtTheNextCheckBetweenRuns) {
   prompter.answer(PromptAnswer::Yes);
   EXPECT_FALSE(Program());
   EXPECT_EQ(prompter.texts(), (std::vector<std::string>{kCancelQuestion, "Programming cancelled by user"}));
+  EXPECT_EQ(prompter.kinds(),
+            (std::vector<PromptKind>{PromptKind::CancelProgramming, PromptKind::ProgrammingCancelled}));
   EXPECT_EQ(prompter.prompts()[0].icon, PromptIcon::Critical);
   EXPECT_EQ(prompter.prompts()[1].icon, PromptIcon::Exclamation);
   EXPECT_EQ(runs(), (std::vector<ProgramRun>{{1, 0x0A00, 3}}))

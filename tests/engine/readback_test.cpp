@@ -58,20 +58,24 @@ TEST_F(ReadBack, StopsOnCancelOnAFailedReadAndOnALostLine) {
     std::function<void()> fault;  // once block 1 of bank 0 was asked for
     VerifyEnd end;
     std::vector<std::string> texts;
+    std::vector<PromptKind> kinds;
   };
   const std::vector<Row> rows = {
       {"a block that cannot be read, Cancel",
        [this] { sim.silence(); },
        VerifyEnd::StoppedByUser,
-       {"Error Reading Data at Bank: 0, Block: 2", "Reading stopped: nothing was saved."}},
+       {"Error Reading Data at Bank: 0, Block: 2", "Reading stopped: nothing was saved."},
+       {PromptKind::ReadBackFailed, PromptKind::ReadingStopped}},
       {"the Cancel button",
        [this] { state.flags.gCancelVerify = true; },
        VerifyEnd::CancelledByButton,
-       {"Reading stopped: nothing was saved."}},
+       {"Reading stopped: nothing was saved."},
+       {PromptKind::ReadingStopped}},
       {"the line goes away",
        [this] { sim.hangUpAfterCommands(0); },
        VerifyEnd::LinkLost,
-       {HandControlLink::kLinkLostMessage}},
+       {HandControlLink::kLinkLostMessage},
+       {PromptKind::LinkLost}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -81,6 +85,7 @@ TEST_F(ReadBack, StopsOnCancelOnAFailedReadAndOnALostLine) {
     prompter.answer(PromptAnswer::Cancel);
     EXPECT_EQ(Read(), row.end);
     EXPECT_EQ(prompter.texts(), row.texts);
+    EXPECT_EQ(prompter.kinds(), row.kinds);
     EXPECT_EQ(state.lastVerification.end, row.end);
   }
 }

@@ -62,6 +62,9 @@ TEST_F(Verification, DifferenceAnsweredNoStops) {
     EXPECT_EQ(prompter.prompts()[0].text, "Found Difference at Bank: 1, Block: 386\r\n\r\nContinue?");
     EXPECT_EQ(prompter.prompts()[0].icon, PromptIcon::Exclamation);
     EXPECT_EQ(prompter.prompts()[0].buttons, PromptButtons::YesNo);
+    EXPECT_EQ(prompter.prompts()[0].arguments, (std::vector<std::string>{"1", "386"}));
+    EXPECT_EQ(prompter.kinds(),
+              (std::vector<PromptKind>{PromptKind::BlockDiffers, PromptKind::VerifyStopped}));
     EXPECT_EQ(prompter.prompts()[1].text, "Verify Cancelled by User");
     EXPECT_EQ(prompter.prompts()[1].icon, PromptIcon::Exclamation);
     EXPECT_EQ(prompter.prompts()[1].buttons, PromptButtons::OK);
@@ -132,6 +135,10 @@ TEST_F(Verification, FailedReadAsksRetryAndRepeatsTheSameRead) {
     EXPECT_EQ(t.prompter.prompts()[0].text, row.question);
     EXPECT_EQ(t.prompter.prompts()[0].icon, PromptIcon::Exclamation);
     EXPECT_EQ(t.prompter.prompts()[0].buttons, PromptButtons::RetryCancel);
+    EXPECT_EQ(t.prompter.prompts()[0].kind, PromptKind::VerifyReadFailed);
+    const std::string question = row.question;
+    EXPECT_EQ(t.prompter.prompts()[0].arguments,
+              (std::vector<std::string>{"0", question.substr(question.rfind(' ') + 1)}));
     std::vector<std::string> all = t.loggedCommands();
     const auto failing = std::find(all.begin(), all.end(), row.silentAfter) + 1;
     std::vector<std::string> next(failing, std::min(all.end(), failing + static_cast<long>(row.next.size())));

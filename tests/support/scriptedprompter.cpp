@@ -6,6 +6,12 @@ std::vector<std::string> ScriptedPrompter::texts() const {
   return result;
 }
 
+std::vector<PromptKind> ScriptedPrompter::kinds() const {
+  std::vector<PromptKind> result;
+  for (const Prompt& prompt : m_prompts) result.push_back(prompt.kind);
+  return result;
+}
+
 PromptAnswer ScriptedPrompter::show(const Prompt& prompt) {
   m_prompts.push_back(prompt);
   if (m_hook) m_hook(prompt);

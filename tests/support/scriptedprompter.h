@@ -20,6 +20,7 @@ class ScriptedPrompter : public Prompter {
 
   const std::vector<Prompt>& prompts() const { return m_prompts; }
   std::vector<std::string> texts() const;
+  std::vector<PromptKind> kinds() const;
   const Prompt& last() const { return m_prompts.back(); }
   void clear() { m_prompts.clear(); }
 
