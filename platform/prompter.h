@@ -8,8 +8,8 @@ enum class PromptButtons { OK, YesNo, YesNoCancel, RetryCancel };
 enum class PromptAnswer { OK, Yes, No, Cancel, Retry };
 
 // What a message box is about. A caller that answers by rule (the command line) decides by it,
-// never by the words, which are for people and may change. The arguments each one carries, in
-// the order of its text, are named after it.
+// never by the words, which are for people and may change. The arguments each one carries are
+// named after it, in their order.
 enum class PromptKind {
   // Programming and verification.
   RetryRun,           // a run was not acknowledged: retry it? (block)
@@ -62,7 +62,8 @@ enum class PromptKind {
   ExitProgram,
 };
 
-// What a message box says: its id, its text, and the values its text was made with.
+// What a message box says: its id, its text, and the values it is about (the run, the block, the
+// file), so that nobody needs to read them back out of the text.
 struct PromptMessage {
   PromptKind kind;
   std::string text;
