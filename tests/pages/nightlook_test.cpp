@@ -41,7 +41,8 @@ class NightLook : public PagesFixture {
       if (notRed) *notRed = pixelsNotRed(*box);
       box->close();
     });
-    QtPrompter("Pylorn").ask("No COM port was specified!", PromptIcon::Exclamation);
+    QtPrompter("Pylorn").ask({PromptKind::NoPortChosen, "No COM port was specified!"},
+                             PromptIcon::Exclamation);
     return look;
   }
   static QWidget& openHelp() {
