@@ -8,6 +8,7 @@
 #include "engine/identification.h"
 #include "engine/link.h"
 #include "engine/programstate.h"
+#include "platform/prompter.h"
 
 namespace {
 
