@@ -92,6 +92,9 @@ for fs in devtmpfs:dev proc:proc sysfs:sys tmpfs:tmp tmpfs:run; do mount -t ${fs
 chmod 1777 /host/tmp /host/run
 mkdir -m 1777 /host/run/lock
 repo=$(sed -n 's/.*lab.repo=\([^ ]*\).*/\1/p' /proc/cmdline)
+# The checkout has a share of its own: one under /tmp or /run would be hidden by the mounts above.
+mkdir -p /host$repo
+mount -t 9p -o trans=virtio,version=9p2000.L,ro,msize=262144 repo /host$repo
 echo "LAB booted"
 sh /host$repo/scripts/driver-lab-guest.sh "$repo"
 poweroff -f
@@ -205,6 +208,8 @@ qemu-system-x86_64 -machine pc,accel=$accel -m 768 -smp 1 -display none -monitor
   -chardev "serial,id=ftdi,path=${hcsimTerminal[ftdi]}" -device usb-serial,bus=xhci.0,chardev=ftdi,id=ftdi0 \
   -fsdev local,id=hostroot,path=/,security_model=none,readonly=on,multidevs=remap \
   -device virtio-9p-pci,fsdev=hostroot,mount_tag=hostroot \
+  -fsdev "local,id=repo,path=$repo,security_model=none,readonly=on,multidevs=remap" \
+  -device virtio-9p-pci,fsdev=repo,mount_tag=repo \
   -qmp "unix:$run/qmp.sock,server=on,wait=off" 2>"$run/qemu.err" &
 qemu=$!
 trap 'kill $qemu 2>/dev/null || true; for n in "${!hcsimPid[@]}"; do stopHcsim "$n"; done' EXIT
