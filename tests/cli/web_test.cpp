@@ -159,8 +159,9 @@ TEST_F(CliWeb, UnreachableServerEndsWithExit4AndKeepsTheVersionTable) {
   EXPECT_EQ(readFile(program.path("Pylorn.ver")), "[VERSIONS]\r\n   Version      = A,OLD,9999,0,01\r\n");
 }
 
-// A catalogue that did not arrive whole changes nothing and ends with exit 4 and the reason.
-TEST_F(CliWeb, ACatalogueThatDidNotArriveWholeEndsWithExit4AndKeepsTheVersionTable) {
+// A catalogue that did not arrive whole, or a whole answer that is no catalogue (a captive
+// portal's page, compressed bytes), changes nothing and ends with exit 4 and the reason.
+TEST_F(CliWeb, ACatalogueThatDidNotArriveWholeOrIsNoneEndsWithExit4AndKeepsTheVersionTable) {
   std::string rows;
   for (int i = 0; i < 3000; ++i) rows += "@F" + std::to_string(i) + ".bin,2020-01-01,3000,A,GT,1A2B,4,06\r\n";
   writeFile(server.path("cut.txt.cut"), rows);
@@ -168,21 +169,23 @@ TEST_F(CliWeb, ACatalogueThatDidNotArriveWholeEndsWithExit4AndKeepsTheVersionTab
   writeFile(server.path("fault.txt.500"), "@Only.bin,2020-01-01,1,A,GT,0BAD,1,1\r\n");
   struct Row {
     const char* url;
-    const char* reason;
+    const char* said;
   };
-  const Row rows_[] = {{"/files/cut.txt", "the transfer broke off"},
-                       {"/files/gone.txt", "the server answered 404"},
-                       {"/files/fault.txt", "the server answered 500"},
-                       {"/loop", "the server sent it on in a loop"}};
+  const Row rows_[] = {
+      {"/files/cut.txt", "did not arrive whole (the transfer broke off)"},
+      {"/files/gone.txt", "did not arrive whole (the server answered 404)"},
+      {"/files/fault.txt", "did not arrive whole (the server answered 500)"},
+      {"/loop", "did not arrive whole (the server sent it on in a loop)"},
+      {"/captive", "did not send the list of updates (it is a web page, not a list of updates)"},
+      {"/gzip", "did not send the list of updates (it is binary data, not a list of updates)"},
+  };
   for (const Row& row : rows_) {
     SCOPED_TRACE(row.url);
     writeFile(program.path("Pylorn.ini"),
               "[PYLORN]\r\n   URL            = " + http.address() + row.url + "\r\n");
     const CliRun failed = run({"catalogue"});
     EXPECT_EQ(failed.exitCode, 4);
-    EXPECT_NE(failed.errors().find(std::string("did not arrive whole (") + row.reason + ")"),
-              std::string::npos)
-        << failed.errors();
+    EXPECT_NE(failed.errors().find(row.said), std::string::npos) << failed.errors();
     EXPECT_EQ(readFile(program.path("Pylorn.ver")), "[VERSIONS]\r\n   Version      = A,OLD,9999,0,01\r\n");
   }
 }
@@ -277,27 +280,6 @@ TEST_F(CliWeb, ADownloadOnAFullDiskNamesTheCauseAndEndsWithExit5) {
             std::string::npos)
       << errors;
   EXPECT_FALSE(std::filesystem::exists(program.path("GT-406.bin")));
-}
-
-// A whole answer that is no catalogue (a captive portal's page, compressed bytes) is refused
-// with a word and exit 4; the version table stays.
-TEST_F(CliWeb, AnAnswerThatIsNoCatalogueIsRefusedWithExit4) {
-  const struct {
-    const char* url;
-    const char* reason;
-  } rows[] = {{"/captive", "it is a web page, not a list of updates"},
-              {"/gzip", "it is binary data, not a list of updates"}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.url);
-    writeFile(program.path("Pylorn.ini"),
-              "[PYLORN]\r\n   URL            = " + http.address() + row.url + "\r\n");
-    const CliRun refused = run({"catalogue"});
-    EXPECT_EQ(refused.exitCode, 4);
-    EXPECT_NE(refused.errors().find(std::string("did not send the list of updates (") + row.reason + ")"),
-              std::string::npos)
-        << refused.errors();
-    EXPECT_EQ(readFile(program.path("Pylorn.ver")), "[VERSIONS]\r\n   Version      = A,OLD,9999,0,01\r\n");
-  }
 }
 
 }  // namespace
