@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/operationcontrol.h"
 
@@ -13,3 +14,7 @@ inline constexpr int64_t kLongOperationMs = 60'000;
 inline bool worthADesktopNotice(const OperationResult& result, bool windowActive) {
   return !windowActive && result.durationMs > kLongOperationMs;
 }
+
+// What the last operation came to, for the line under the program page's bar and the desktop
+// notification; `at` is the time it ended ("21:14").
+std::string resultLine(const OperationResult& result, const std::string& at);

@@ -60,9 +60,6 @@ class Step4 : public WizardPageWidget {
   // Under the bar: the time left while an operation runs, then the last operation's result.
   QLabel* lblResult() const { return m_lblResult; }
 
-  // What the last operation came to, for the line under the bar; `at` is the time "21:14".
-  static std::string resultLine(const OperationResult& result, const std::string& at);
-
  private:
   CWizard& wizard();
   // Freezes the frame and disables the page's buttons, or the reverse.

@@ -24,6 +24,7 @@
 #include "engine/link.h"
 #include "engine/programstate.h"
 #include "framestub.h"
+#include "pages/endnotice.h"
 #include "pages/window/pagelook.h"
 #include "pages/window/pageprogressview.h"
 #include "platform/desktopnotifier.h"
@@ -638,7 +639,7 @@ TEST(ProgramPageResult, SaysWhatTheLastOperationCameTo) {
       {different, "Checked at 21:14: 2 blocks differ from the file."},
       {stopped, "The check stopped at 21:14 before it was finished."},
   };
-  for (const auto& [result, line] : rows) EXPECT_EQ(Step4::resultLine(result, "21:14"), line);
+  for (const auto& [result, line] : rows) EXPECT_EQ(resultLine(result, "21:14"), line);
 }
 
 TEST_F(ProgramPage, RefreshStatusQueriesTheHandControlAgain) {
