@@ -79,7 +79,11 @@ class WindowSignal : public ::testing::Test {
     SignalStop::Services stop;
     stop.tell = [this](const std::string& text) { told.push_back(text); };
     stop.stopAsking = [this] { ++askingStopped; };
-    stop.end = [this] { ++ends; };
+    stop.end = [this] {
+      ++ends;
+      frozenAtTheEnd = controller->WizardHandle().Frozen();
+      historyAtTheEnd = historyLines(hcsim.folder()).size();
+    };
     signalStop = std::make_unique<SignalStop>(*controller, state.flags, std::move(stop));
     interrupts.setHandler([this](int signal) { signalStop->onSignal(signal); });
     armInterrupts();
@@ -126,6 +130,8 @@ class WindowSignal : public ::testing::Test {
   std::vector<std::string> told;
   int askingStopped = 0;
   int ends = 0;
+  bool frozenAtTheEnd = false;
+  size_t historyAtTheEnd = 0;
 };
 
 class WindowSignalDuringProgramming : public WindowSignal, public ::testing::WithParamInterface<int> {};
@@ -148,9 +154,11 @@ TEST_P(WindowSignalDuringProgramming, StopsAtTheNextRunWritesTheHistoryAndEnds) 
   EXPECT_EQ(historyFields(history[0]).at(4), "Stopped by a signal during the runs: program it again");
   EXPECT_FALSE(fs::exists(hcsim.path("journal.txt")));
 
-  EXPECT_EQ(ends, 0) << "not before the page is done";
+  // The end may come as the page lets the frame go, never while it still works on the line.
   runUntilEnded();
   EXPECT_EQ(ends, 1) << "the program ends once the page is done";
+  EXPECT_FALSE(frozenAtTheEnd);
+  EXPECT_EQ(historyAtTheEnd, 1u) << "the history line was written before the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, WindowSignalDuringProgramming, ::testing::Values(SIGTERM, SIGHUP),
