@@ -1,6 +1,9 @@
 #include "cli/clihost.h"
 
+#include "platform/interrupts.h"
+
 void CliHost::processEvents() {
   QtHost::processEvents();
-  m_interrupts.takePending();
+  // The event pass may have been skipped; a press recorded meanwhile is still handled now.
+  if (interruptPending()) m_interrupts.takePending();
 }

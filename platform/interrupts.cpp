@@ -4,21 +4,31 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace {
 
-volatile sig_atomic_t gInterrupted = 0;
+// Lock-free, so the handler may set it, and read without a call into the kernel.
+std::atomic<int> gInterrupted{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 int gWakePipe[2] = {-1, -1};
 
 void onInterrupt(int number) {
-  gInterrupted = number;
+  gInterrupted.store(number);
   if (gWakePipe[1] >= 0) {
     const int saved = errno;
     const char press = 1;
     [[maybe_unused]] const ssize_t ignored = ::write(gWakePipe[1], &press, 1);
     errno = saved;
+  }
+}
+
+void emptyWakePipe() {
+  char presses[16];
+  if (gWakePipe[0] < 0) return;
+  while (::read(gWakePipe[0], presses, sizeof presses) > 0) {
   }
 }
 
@@ -30,7 +40,8 @@ int interruptWakeFd() {
 }
 
 void armInterrupts() {
-  gInterrupted = 0;
+  emptyWakePipe();
+  gInterrupted.store(0);
   struct sigaction action {};
   action.sa_handler = onInterrupt;
   sigemptyset(&action.sa_mask);
@@ -48,12 +59,8 @@ void disarmInterrupts() {
 }
 
 int takeInterrupt() {
-  char presses[16];
-  if (gWakePipe[0] >= 0) {
-    while (::read(gWakePipe[0], presses, sizeof presses) > 0) {
-    }
-  }
-  const int number = gInterrupted;
-  gInterrupted = 0;
-  return number;
+  emptyWakePipe();
+  return gInterrupted.exchange(0);
 }
+
+bool interruptPending() { return gInterrupted.load() != 0; }

@@ -12,6 +12,9 @@ void disarmInterrupts();
 // The signal recorded while armed (SIGINT, SIGTERM or SIGHUP), once; 0 when none (the record is
 // cleared).
 int takeInterrupt();
+// A signal is recorded and not yet taken. Costs no call into the kernel, unlike takeInterrupt(),
+// so it may be asked at every step.
+bool interruptPending();
 // A descriptor that becomes readable at each recorded press, so a program asleep in poll()
 // wakes for it; takeInterrupt() empties it. -1 when none could be made.
 int interruptWakeFd();
