@@ -78,12 +78,14 @@ LinkOutcome HandControlLink::ReadResponse(int timeoutMs, std::string& reply) {
   reply.clear();
   m_host.processEvents();
   // Nothing arrives on a closed or lost port; waiting out the time-out would only stall the caller.
+  // A reply is awaited before it is looked for: it cannot be in before its command has crossed
+  // the line, and a wait ends at once for one that is.
   while (m_port.isOpen() && !m_port.linkLost()) {
+    if (!m_wait.awaitMore(reply.size(), timeoutMs)) break;
     if (takeReply(reply)) {
       m_wait.replyEnded(reply.size() + 1);
       return LinkOutcome::Answered;
     }
-    if (!m_wait.awaitMore(reply.size(), timeoutMs)) break;
   }
   if (m_port.linkLost()) return LinkOutcome::LineLost;
   m_host.sleep(kRetryPauseMs);

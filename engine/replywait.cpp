@@ -82,10 +82,20 @@ bool ReplyWait::awaitMore(size_t received, int timeoutMs) {
 }
 
 int64_t ReplyWait::timeoutStart() {
-  const int pending = m_queuedAtMost > 0 ? outputQueued() : 0;
-  if (pending != m_outputSeen) {
-    m_outputSeen = pending;
+  if (m_outputSeen < 0) {
+    // The first look since a write: output counts as moving now, whatever the port would say, so
+    // it is not asked. All that was written may still be queued, which only brings the next look
+    // at the queue forward.
+    m_outputSeen = m_queuedAtMost;
+    m_outputGuessed = true;
     m_outputMovedAt = m_host.tickCount();
+  } else {
+    const int pending = m_queuedAtMost > 0 ? outputQueued() : 0;
+    // Output gone since the guess left at some moment between the two looks, which the line's
+    // own clock bounds better than this look does.
+    if (pending != m_outputSeen && (!m_outputGuessed || pending > 0)) m_outputMovedAt = m_host.tickCount();
+    m_outputSeen = pending;
+    m_outputGuessed = false;
   }
   // While output still moves the clock does not run; output stuck for a whole time-out (the
   // hand control holding XOFF) does end the wait.

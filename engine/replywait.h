@@ -67,6 +67,8 @@ class ReplyWait {
   // The last time our output queue was seen to change, and the size it had then.
   int64_t m_outputMovedAt = 0;
   int m_outputSeen = 0;
+  // m_outputSeen is what was written, not what the port said.
+  bool m_outputGuessed = false;
   // No more than this is queued: the port's last answer plus what was written since, for the
   // queue only shrinks on its own. Spares asking the port when the answer cannot matter.
   int m_queuedAtMost = 0;

@@ -12,11 +12,23 @@
 
 namespace {
 
+// Virtual time: a wait passes at once, and a look at the clock moves it a millisecond, so no
+// loop that waits for time to pass runs for ever.
+class FastHost : public Host {
+ public:
+  void processEvents() override {}
+  int64_t tickCount() override { return ++m_now; }
+  void sleep(int ms) override { m_now += std::max(ms, 0); }
+
+ private:
+  int64_t m_now = 0;
+};
+
 // A line whose far end answers each command with the next of its replies, as the hand control
 // does: nothing is waiting before a command, so the link's emptying of the line loses nothing.
 class ReplyPort : public SerialPort {
  public:
-  explicit ReplyPort(std::vector<std::string> replies) : m_replies(std::move(replies)) {}
+  ReplyPort(std::vector<std::string> replies, Host& host) : m_replies(std::move(replies)), m_host(host) {}
   void setPortName(const std::string&) override {}
   void setSettings(const LineSettings&) override {}
   void setSoftwareFlowControl(bool) override {}
@@ -37,7 +49,10 @@ class ReplyPort : public SerialPort {
     return true;
   }
   int bytesToWrite() override { return 0; }
-  bool waitReadable(int) override { return !m_waiting.empty(); }
+  bool waitReadable(int ms) override {
+    if (m_waiting.empty()) m_host.sleep(ms);  // nothing will come: the wait runs out
+    return !m_waiting.empty();
+  }
   bool linkLost() const override { return false; }
   void waitWritable(int) override {}
   void rest(int) override {}
@@ -47,18 +62,8 @@ class ReplyPort : public SerialPort {
   std::vector<std::string> m_replies;
   size_t m_next = 0;
   std::string m_waiting;
+  Host& m_host;
   bool m_open = false;
-};
-
-// Time moves a second at every look, so every wait ends.
-class FastHost : public Host {
- public:
-  void processEvents() override {}
-  int64_t tickCount() override { return m_now += 1000; }
-  void sleep(int ms) override { m_now += ms; }
-
- private:
-  int64_t m_now = 0;
 };
 
 class QuietPrompter : public Prompter {
@@ -119,8 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto kind = static_cast<Kind>(data[0] % 3);
   const bool selectPage = (data[0] & 4) != 0;
   const bool built = (data[0] & 8) != 0;
-  ReplyPort port(built ? wellFormed(kind, selectPage, data + 1, size - 1) : asTheyCome(data + 1, size - 1));
   FastHost host;
+  ReplyPort port(built ? wellFormed(kind, selectPage, data + 1, size - 1) : asTheyCome(data + 1, size - 1),
+                 host);
   QuietPrompter prompter;
   HandControlLink link(port, host);
   link.openPort("COM1");
