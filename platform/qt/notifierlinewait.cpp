@@ -1,6 +1,20 @@
 #include "platform/qt/notifierlinewait.h"
 
+#include <poll.h>
+
+#include <QElapsedTimer>
+#include <algorithm>
 #include <utility>
+
+namespace {
+
+// A reply is usually due within this long of its command (a block sum's, at 19 200 baud, in 8 ms;
+// a USB adapter may hold it a few more): so long is awaited on the descriptor alone, as a turn of
+// the event loop costs more than such a wait. The window has its turn between exchanges, so a
+// click waits no longer than a frame.
+constexpr int kDirectWaitMs = 16;
+
+}  // namespace
 
 NotifierLineWait::NotifierLineWait() = default;
 
@@ -26,6 +40,14 @@ bool NotifierLineWait::waitFor(int fd, bool input, bool output, int ms) {
   if (fd < 0) {
     pause(ms);
     return false;
+  }
+  if (input && !output) {
+    QElapsedTimer clock;
+    clock.start();
+    pollfd line{fd, POLLIN, 0};
+    if (::poll(&line, 1, std::clamp(ms, 0, kDirectWaitMs)) > 0) return true;
+    ms -= static_cast<int>(clock.elapsed());
+    if (ms <= 0) return false;
   }
   watch(fd);
   // The reader stays on after a wait for input (switching it costs the event loop a wake-up

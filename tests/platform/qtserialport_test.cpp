@@ -81,6 +81,28 @@ TEST_F(RealTerminal, AWaitFromWithinAWaitLeavesTheOuterWaitItsDeadline) {
   EXPECT_GE(clock.elapsed(), 300) << "the outer wait ended with the inner one";
 }
 
+// A reply due at once is awaited on the line alone: the event loop gets its turn between
+// exchanges, not in the middle of each. A wait that lasts longer hands the window its turns.
+TEST_F(RealTerminal, AQuickReplyIsHeardWithoutATurnOfTheEventLoopAndASlowWaitHandlesEvents) {
+  QtSerialPort port;
+  ASSERT_TRUE(openOnHcsim(port));
+  bool handled = false;
+  QTimer::singleShot(0, [&] { handled = true; });
+  const std::string ping = "@@100XXXXXX";
+  ASSERT_TRUE(port.write(reinterpret_cast<const uint8_t*>(ping.data()), static_cast<int>(ping.size())));
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_TRUE(port.waitReadable(2000));
+  // On a machine too busy to answer within the line-only part, the event loop had its turn.
+  if (clock.elapsed() < 16) {
+    EXPECT_FALSE(handled) << "a turn of the event loop for a reply within a frame";
+  }
+  uint8_t reply[16];
+  EXPECT_EQ(port.read(reply, sizeof reply), 1);
+  EXPECT_FALSE(port.waitReadable(100)) << "a silent line";
+  EXPECT_TRUE(handled) << "the window had no turn in a wait of 100 ms";
+}
+
 TEST_F(RealTerminal, AnExchangeFromWithinARestHearsItsReply) {
   QtSerialPort port;
   ASSERT_TRUE(openOnHcsim(port));
