@@ -10,10 +10,13 @@
 // Targets: at most 0.5 % of a core in every phase; a ratio to the bound no worse than the
 // reference's + 0.002; unpaced, at most 1.2 x the reference's time; no gap over 50 ms.
 //
-//   bench_line_bench [--banks N] [--cli] [--skip-program] [--skip-verify] [--skip-read] [--skip-unpaced]
+//   bench_line_bench [--banks N] [--rounds N] [--cli] [--skip-program] [--skip-verify] [--skip-read]
+//                    [--skip-unpaced]
 // --banks: program only the first N of the 8 banks (default 8); the paced jobs take about 45
-// minutes in all. --cli: the program's port waits as pylorn-cli's does, in poll(), instead of in
-// the window's event loop (run it with QT_NO_GLIB=1, as pylorn-cli runs).
+// minutes in all. --rounds: compare the block sums N times more, each round the program, the
+// reference and the floor in turn, and print the median ratios (about 70 s a round). --cli: the
+// program's port waits as pylorn-cli's does, in poll(), instead of in the window's event loop
+// (run it with QT_NO_GLIB=1, as pylorn-cli runs).
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
@@ -203,6 +206,42 @@ void runAndPrint(const std::string& what, const std::vector<std::string>& option
   printVerdict(program, reference, fixedSeconds);
 }
 
+// The processor share of a job's one phase.
+double cpuShare(const Job& job) { return job.whole.wall > 0 ? 100.0 * job.whole.cpu / job.whole.wall : 0.0; }
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The block sums again in `rounds` rounds, each the program, the reference client and the floor
+// one after the other: on shared cores a single run's ratio moves by half, the median of paired
+// ratios much less.
+void compareSumsInRounds(int rounds, const std::vector<std::string>& options,
+                         const std::vector<uint8_t>& bytes) {
+  std::vector<double> programRatios, floorRatios;
+  std::printf(
+      "block sums of a full image compared, %d more rounds (share of a core: program, reference, floor)\n",
+      rounds);
+  for (int round = 1; round <= rounds; ++round) {
+    Job program, reference;
+    runBoth("verify", options, bytes, program, reference);
+    const Job floor = onFreshHcsim("bench-line-floor", options, [&](const std::string& port) {
+      return referenceJob("floor", port, bytes);
+    });
+    const double share = cpuShare(program), referenceShare = cpuShare(reference),
+                 floorShare = cpuShare(floor);
+    programRatios.push_back(share / referenceShare);
+    floorRatios.push_back(floorShare / referenceShare);
+    std::printf("  round %d: %.2f %%, %.2f %%, %.2f %%  program / reference %.2f, floor / reference %.2f%s\n",
+                round, share, referenceShare, floorShare, programRatios.back(), floorRatios.back(),
+                program.ok && reference.ok && floor.ok ? "" : "  (a job FAILED)");
+  }
+  std::printf("  median of %d rounds: program / reference %.2f (target <= 1.1: %s), floor / reference %.2f\n",
+              rounds, median(programRatios), median(programRatios) <= 1.1 ? "met" : "MISSED",
+              median(floorRatios));
+}
+
 std::vector<uint8_t> fullImage() {
   HcsimProcess maker("bench-line-image");
   const std::string file = maker.path("full.bin");
@@ -217,10 +256,12 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
   bool programming = true, verifying = true, reading = true, unpaced = true;
-  int banks = 8;
+  int banks = 8, sumRounds = 1;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--banks") && i + 1 < argc) {
       banks = std::clamp(std::atoi(argv[++i]), 1, 8);
+    } else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) {
+      sumRounds = std::clamp(std::atoi(argv[++i]), 1, 99);
     } else if (!std::strcmp(argv[i], "--cli")) {
       gCommandLinePort = true;
     } else if (!std::strcmp(argv[i], "--skip-program")) {
@@ -233,8 +274,8 @@ int main(int argc, char** argv) {
       unpaced = false;
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--banks N] [--cli] [--skip-program] [--skip-verify] [--skip-read] "
-                   "[--skip-unpaced]\n",
+                   "usage: %s [--banks N] [--rounds N] [--cli] [--skip-program] [--skip-verify] "
+                   "[--skip-read] [--skip-unpaced]\n",
                    argv[0]);
       return 2;
     }
@@ -269,6 +310,7 @@ int main(int argc, char** argv) {
     std::printf(
         "  floor: a client that only sends each command and takes its reply whole from the terminal\n");
     printJob("floor", floor, 0);
+    if (sumRounds > 1) compareSumsInRounds(sumRounds, options, bytes);
   }
   if (reading) {
     runAndPrint("read", {"--baud", "19200", "--image", imageFile}, bytes, "full read-back, 19 200 baud", 0);
@@ -293,9 +335,9 @@ int main(int argc, char** argv) {
                   job->ok ? "ok    " : "FAILED", job->whole.wall, kReadBackWireBytes / job->whole.wall,
                   100.0 * job->whole.cpu / job->whole.wall, job->whole.wakeUps / job->whole.wall);
     }
-    const double median = ratios[kRounds / 2];
-    std::printf("  program / reference: median %.3f (rounds %.3f to %.3f; target <= 1.2: %s)\n", median,
-                ratios.front(), ratios.back(), median <= 1.2 ? "met" : "MISSED");
+    const double middle = ratios[kRounds / 2];
+    std::printf("  program / reference: median %.3f (rounds %.3f to %.3f; target <= 1.2: %s)\n", middle,
+                ratios.front(), ratios.back(), middle <= 1.2 ? "met" : "MISSED");
   }
   return 0;
 }
