@@ -9,8 +9,9 @@
 
 // The line waits of the window: the event loop runs meanwhile (clicks, repaints, timers), and
 // notifiers of our own on the port's descriptor end the wait when the line has news. The first
-// few milliseconds of a wait for input, when a reply is due, are spent on the descriptor alone. Bytes that
-// come while nobody waits for them switch the reader off until the next wait for input.
+// few milliseconds of a wait for input, when a reply is due, are spent on the descriptor alone.
+// Bytes that come while nobody waits for them switch the reader off until the next wait for
+// input.
 // A wait from within a wait (an event handler that talks to the hand control) runs on its own,
 // and the outer one keeps its deadline.
 class NotifierLineWait : public LineWait {
