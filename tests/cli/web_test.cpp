@@ -162,16 +162,17 @@ TEST_F(CliWeb, UnreachableServerEndsWithExit4AndKeepsTheVersionTable) {
 // A catalogue that did not arrive whole, or a whole answer that is no catalogue (a captive
 // portal's page, compressed bytes), changes nothing and ends with exit 4 and the reason.
 TEST_F(CliWeb, ACatalogueThatDidNotArriveWholeOrIsNoneEndsWithExit4AndKeepsTheVersionTable) {
-  std::string rows;
-  for (int i = 0; i < 3000; ++i) rows += "@F" + std::to_string(i) + ".bin,2020-01-01,3000,A,GT,1A2B,4,06\r\n";
-  writeFile(server.path("cut.txt.cut"), rows);
+  std::string longCatalogue;
+  for (int i = 0; i < 3000; ++i)
+    longCatalogue += "@F" + std::to_string(i) + ".bin,2020-01-01,3000,A,GT,1A2B,4,06\r\n";
+  writeFile(server.path("cut.txt.cut"), longCatalogue);
   writeFile(server.path("gone.txt.404"), "Not here\r\n@Only.bin,2020-01-01,1,A,GT,0BAD,1,1\r\n");
   writeFile(server.path("fault.txt.500"), "@Only.bin,2020-01-01,1,A,GT,0BAD,1,1\r\n");
-  struct Row {
+  struct Refusal {
     const char* url;
     const char* said;
   };
-  const Row rows_[] = {
+  const Refusal refusals[] = {
       {"/files/cut.txt", "did not arrive whole (the transfer broke off)"},
       {"/files/gone.txt", "did not arrive whole (the server answered 404)"},
       {"/files/fault.txt", "did not arrive whole (the server answered 500)"},
@@ -179,13 +180,13 @@ TEST_F(CliWeb, ACatalogueThatDidNotArriveWholeOrIsNoneEndsWithExit4AndKeepsTheVe
       {"/captive", "did not send the list of updates (it is a web page, not a list of updates)"},
       {"/gzip", "did not send the list of updates (it is binary data, not a list of updates)"},
   };
-  for (const Row& row : rows_) {
-    SCOPED_TRACE(row.url);
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.url);
     writeFile(program.path("Pylorn.ini"),
-              "[PYLORN]\r\n   URL            = " + http.address() + row.url + "\r\n");
+              "[PYLORN]\r\n   URL            = " + http.address() + refusal.url + "\r\n");
     const CliRun failed = run({"catalogue"});
     EXPECT_EQ(failed.exitCode, 4);
-    EXPECT_NE(failed.errors().find(row.said), std::string::npos) << failed.errors();
+    EXPECT_NE(failed.errors().find(refusal.said), std::string::npos) << failed.errors();
     EXPECT_EQ(readFile(program.path("Pylorn.ver")), "[VERSIONS]\r\n   Version      = A,OLD,9999,0,01\r\n");
   }
 }
