@@ -26,7 +26,7 @@ int wholePercent(uint32_t value, int32_t total) {
   return static_cast<int>(roundHalfToEven(fractionOf(value, total) * 100.0));
 }
 
-void ShowProgress(const std::string& caption, uint32_t value, ProgressDisplay& progress, ProgressView& view,
+void ShowProgress(std::string_view caption, uint32_t value, ProgressDisplay& progress, ProgressView& view,
                   Host& host) {
   const double fraction = fractionOf(value, progress.gProgressTotal);
   const int percent = wholePercent(value, progress.gProgressTotal);
@@ -34,13 +34,13 @@ void ShowProgress(const std::string& caption, uint32_t value, ProgressDisplay& p
   const bool unchanged = percent == progress.gLastPercent && progress.gLastPercent > 0 &&
                          caption == progress.lastProgressCaption;
   if (!unchanged) {
-    view.setProgressText(caption + std::to_string(percent) + "%");
-    host.processEvents();
+    view.setProgressText(std::string(caption) + std::to_string(percent) + "%");
+    host.processEventsIfDue();
     view.setProgressFraction(fraction);
     view.setCaption("HC " + std::to_string(percent) + "%");
     progress.lastProgressCaption = caption;
   }
   view.stillWorking();
-  host.processEvents();
+  host.processEventsIfDue();
   progress.gLastPercent = percent;
 }

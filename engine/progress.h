@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class Host;
 class ProgressView;
@@ -19,8 +20,8 @@ struct ProgressDisplay {
 // the label reads `caption` + percent + "%", the bar fills by the fraction and the frame's
 // caption reads "HC " + percent + "%". The display is redrawn only when the percentage (or the
 // operation named by `caption`) changes, so a run of 256 blocks costs a few dozen redraws.
-// Pending events are processed either way; gLastPercent keeps the percentage.
-void ShowProgress(const std::string& caption, uint32_t value, ProgressDisplay& progress, ProgressView& view,
+// Pending events get their turn either way, once a frame; gLastPercent keeps the percentage.
+void ShowProgress(std::string_view caption, uint32_t value, ProgressDisplay& progress, ProgressView& view,
                   Host& host);
 
 // `value` / `total` x 100 rounded to a whole number, halves to the even neighbour; 0 when
