@@ -16,7 +16,10 @@ class CliHost : public QtHost {
     m_interrupts.setHandler(std::move(onInterrupt));
   }
   void processEvents() override;
+  void processEventsIfDue() override;
 
  private:
+  void takeInterrupt();
+
   InterruptWatch m_interrupts;
 };

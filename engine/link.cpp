@@ -69,14 +69,14 @@ void HandControlLink::discardInput() {
   uint8_t bytes[kReadChunk];
   while (m_port.bytesWaiting() > 0) {
     if (m_port.read(bytes, kReadChunk) <= 0) break;
-    m_host.processEvents();
+    m_host.processEventsIfDue();
   }
 }
 
 LinkOutcome HandControlLink::ReadResponse(int timeoutMs, std::string& reply) {
   m_wait.beginReply();
   reply.clear();
-  m_host.processEvents();
+  m_host.processEventsIfDue();
   // Nothing arrives on a closed or lost port; waiting out the time-out would only stall the caller.
   // A reply is awaited before it is looked for: it cannot be in before its command has crossed
   // the line, and a wait ends at once for one that is.
@@ -108,7 +108,7 @@ bool HandControlLink::takeReply(std::string& reply) {
 
 LinkOutcome HandControlLink::SendCommand(const std::string& command, int replyLength, int timeoutMs,
                                          int attempts, std::string& reply) {
-  m_host.processEvents();
+  m_host.processEventsIfDue();
   LinkOutcome outcome = LinkOutcome::NoReply;
   for (int attempt = 1; attempt <= attempts; ++attempt) {
     discardInput();
@@ -125,7 +125,7 @@ LinkOutcome HandControlLink::SendCommand(const std::string& command, int replyLe
       outcome = LinkOutcome::WrongReply;
     }
     if (outcome == LinkOutcome::LineLost) return outcome;  // another attempt cannot reach anybody
-    m_host.processEvents();
+    m_host.processEventsIfDue();
     m_host.sleep(kRetryPauseMs);
   }
   return outcome;

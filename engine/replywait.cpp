@@ -55,7 +55,7 @@ void ReplyWait::wrote(int64_t writtenAt, int size, bool untilCarried) {
     } else {
       m_port.rest(ms);  // only the line's clock is awaited; nothing is due from the port
     }
-    m_host.processEvents();
+    m_host.processEventsIfDue();
   }
 }
 

@@ -6,12 +6,18 @@
 
 QtHost::QtHost() { m_clock.start(); }
 
-void QtHost::processEvents() {
-  // The engine asks at every step of an exchange; a pass a millisecond is more than anyone can
-  // click, and each costs a turn of the event loop.
-  const int64_t now = m_clock.nsecsElapsed();
-  if (now - m_lastPassNs < kPassIntervalNs) return;
-  m_lastPassNs = now;
+void QtHost::processEvents() { pass(); }
+
+void QtHost::processEventsIfDue() {
+  // A turn a frame (what a 60 Hz screen shows) is all a click or a repaint needs. A turn of the
+  // event loop costs as much as the rest of the program's work for a block sum's exchange, whose
+  // steps come a few milliseconds apart.
+  if (m_clock.nsecsElapsed() - m_lastPassNs < kFrameNs) return;
+  pass();
+}
+
+void QtHost::pass() {
+  m_lastPassNs = m_clock.nsecsElapsed();
   QCoreApplication::processEvents();
 }
 

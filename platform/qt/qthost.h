@@ -9,11 +9,14 @@ class QtHost : public Host {
  public:
   QtHost();
   void processEvents() override;
+  void processEventsIfDue() override;
   int64_t tickCount() override;
   void sleep(int ms) override;
 
  private:
-  static constexpr int64_t kPassIntervalNs = 1'000'000;
+  void pass();
+
+  static constexpr int64_t kFrameNs = 16'000'000;
   QElapsedTimer m_clock;
-  int64_t m_lastPassNs = -kPassIntervalNs;
+  int64_t m_lastPassNs = -kFrameNs;
 };
