@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,10 @@ long loggedWireBytes(const HcsimProcess& hcsim) {
 // block sums) or "read".
 bool gCommandLinePort = false;
 
-Job programJob(const std::string& what, const std::string& port, const std::vector<uint8_t>& bytes) {
+// `watchLoop`: measure the gaps between event-processing passes; the watch's own handlers run in
+// every pass, so the processor time then includes the bench's.
+Job programJob(const std::string& what, const std::string& port, const std::vector<uint8_t>& bytes,
+               bool watchLoop) {
   QtSerialPort windowPort;
   PollLineWait pollWait;
   TermiosPort commandLinePort(pollWait);
@@ -99,9 +103,10 @@ Job programJob(const std::string& what, const std::string& port, const std::vect
     state.FirmwareImage.set(address, bytes[address]);
   Job job;
   if (!OpenCommPort(state)) return job;
-  EventLoopWatch watch;
+  std::optional<EventLoopWatch> watch;
+  if (watchLoop) watch.emplace();
   MachineStallWatch machine;
-  PhaseMeter meter(&watch, &machine);
+  PhaseMeter meter(watch ? &*watch : nullptr, &machine);
   PhaseView view(meter);
   if (what == "program") {
     state.flags.gProgramming = true;
@@ -155,9 +160,9 @@ Job onFreshHcsim(const std::string& name, const std::vector<std::string>& option
 
 // Runs `what` with the program and then the reference client, each on a fresh hcsim.
 void runBoth(const std::string& what, const std::vector<std::string>& options,
-             const std::vector<uint8_t>& bytes, Job& program, Job& reference) {
+             const std::vector<uint8_t>& bytes, Job& program, Job& reference, bool watchLoop = true) {
   program = onFreshHcsim("bench-line-program", options,
-                         [&](const std::string& port) { return programJob(what, port, bytes); });
+                         [&](const std::string& port) { return programJob(what, port, bytes, watchLoop); });
   reference = onFreshHcsim("bench-line-reference", options,
                            [&](const std::string& port) { return referenceJob(what, port, bytes); });
 }
@@ -216,16 +221,18 @@ double median(std::vector<double> values) {
 
 // The block sums again in `rounds` rounds, each the program, the reference client and the floor
 // one after the other: on shared cores a single run's ratio moves by half, the median of paired
-// ratios much less.
+// ratios much less. The gaps between event passes are not watched here, so the program's figure
+// is its own processor time, without the watch's.
 void compareSumsInRounds(int rounds, const std::vector<std::string>& options,
                          const std::vector<uint8_t>& bytes) {
   std::vector<double> programRatios, floorRatios;
   std::printf(
-      "block sums of a full image compared, %d more rounds (share of a core: program, reference, floor)\n",
+      "block sums of a full image compared, %d more rounds, gaps not watched (share of a core: program, "
+      "reference, floor)\n",
       rounds);
   for (int round = 1; round <= rounds; ++round) {
     Job program, reference;
-    runBoth("verify", options, bytes, program, reference);
+    runBoth("verify", options, bytes, program, reference, false);
     const Job floor = onFreshHcsim("bench-line-floor", options, [&](const std::string& port) {
       return referenceJob("floor", port, bytes);
     });
