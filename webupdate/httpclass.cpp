@@ -186,7 +186,7 @@ void HTTPClass::deliverChunk(Transfer& transfer, size_t length) {
   if (Progress) Progress(static_cast<int32_t>(std::min<size_t>(transfer.body.size(), INT32_MAX)));
   if (transfer.text) {
     transfer.eventsMs = steadyMilliseconds();
-    m_host.processEvents();
+    m_host.processEventsIfDue();
   }
 }
 

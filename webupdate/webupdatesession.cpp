@@ -222,7 +222,8 @@ void WebUpdateSession::HTTP_Progress(int32_t received) {
   }
   m_view.setProgressText(caption);
   m_view.setProgressFraction(fraction);
-  m_context.host.processEvents();
+  // Asked at every kilobyte: a fast line would otherwise spend more on turns than on the file.
+  m_context.host.processEventsIfDue();
 }
 
 void WebUpdateSession::resetProgress() {

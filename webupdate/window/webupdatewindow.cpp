@@ -228,6 +228,7 @@ void frmWebUpdate::cmdDownload_Click() {
   for (QWidget* control : std::initializer_list<QWidget*>{m_download, m_remove, m_done, m_grid})
     control->setEnabled(false);
   m_busy = true;
+  m_session.context().host.processEvents();  // the list shows itself closed before the file comes
   bool downloaded = false;
   {
     WaitCursor hourglass;
