@@ -222,7 +222,7 @@ void WebUpdateSession::HTTP_Progress(int32_t received) {
   }
   m_view.setProgressText(caption);
   m_view.setProgressFraction(fraction);
-  // Asked at every kilobyte: a fast line would otherwise spend more on turns than on the file.
+  // Asked at every kilobyte: on a fast line, a turn of the event loop for each would slow it.
   m_context.host.processEventsIfDue();
 }
 
