@@ -10,7 +10,7 @@ void QtHost::processEvents() { pass(); }
 
 void QtHost::processEventsIfDue() {
   // A turn a frame (what a 60 Hz screen shows) is all a click or a repaint needs. A turn of the
-  // event loop costs as much as the rest of the program's work for a block sum's exchange, whose
+  // event loop costs a good part of what the program spends on a block sum's exchange, whose
   // steps come a few milliseconds apart.
   if (m_clock.nsecsElapsed() - m_lastPassNs < kFrameNs) return;
   pass();
