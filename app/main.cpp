@@ -28,6 +28,7 @@
 #include "platform/files.h"
 #include "platform/interrupts.h"
 #include "platform/programfolder.h"
+#include "platform/qt/eventloop.h"
 #include "platform/qt/freedesktopnotifier.h"
 #include "platform/qt/interruptwatch.h"
 #include "platform/qt/logindinhibitor.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
       break;
   }
   failWritesPastTheSizeLimit();
+  useQtEventLoop();
   QApplication app(argc, argv);
   // From here a shutdown or a closed session (SIGTERM, SIGHUP) or Ctrl+C is recorded, and taken
   // once the window can end cleanly (SignalStop below).

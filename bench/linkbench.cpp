@@ -10,6 +10,7 @@
 
 #include "engine/firmwareimage.h"
 #include "engine/link.h"
+#include "platform/qt/eventloop.h"
 #include "platform/qt/qthost.h"
 #include "platform/qt/qtserialport.h"
 #include "support/hcsimprocess.h"
@@ -82,6 +83,7 @@ bool pacedRun() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  useQtEventLoop();
   QCoreApplication app(argc, argv);
   const bool runOnly = argc > 1 && std::string(argv[1]) == "--silent-only";
   if (!silentWait() || (!runOnly && !pacedRun())) {

@@ -23,6 +23,7 @@
 #include "engine/programming.h"
 #include "engine/programstate.h"
 #include "platform/progressview.h"
+#include "platform/qt/eventloop.h"
 #include "platform/qt/qthost.h"
 #include "platform/qt/qtserialport.h"
 #include "support/hcsimprocess.h"
@@ -115,6 +116,7 @@ void printPaced(const char* what, const Outcome& outcome, int eraseMs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  useQtEventLoop();
   QCoreApplication app(argc, argv);
   int fullKb = 64;
   int eraseMs = 3000;

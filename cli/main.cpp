@@ -9,6 +9,7 @@
 #include "cli/console.h"
 #include "cli/exitcodes.h"
 #include "platform/files.h"
+#include "platform/qt/eventloop.h"
 #include "platform/terminal.h"
 #include "platform/version.h"
 
@@ -27,9 +28,7 @@ int main(int argc, char** argv) {
     std::cerr << "pylorn-cli: " << parsed.error << "\nTry 'pylorn-cli --help'.\n";
     return kExitBadInput;
   }
-  // Qt's own event loop rather than GLib's: it serves the port and Ctrl+C alike, and costs less
-  // than half the processor time on every exchange with the hand control.
-  qputenv("QT_NO_GLIB", "1");
+  useQtEventLoop();
   failWritesPastTheSizeLimit();
   QCoreApplication app(argc, argv);
   Console console(std::cout, std::cerr, standardOutputIsTerminal());
