@@ -14,9 +14,8 @@
 //                    [--skip-unpaced]
 // --banks: program only the first N of the 8 banks (default 8); the paced jobs take about 45
 // minutes in all. --rounds: compare the block sums N times more, each round the program, the
-// reference and the floor in turn, and print the median ratios (about 70 s a round). --cli: the
-// program's port waits as pylorn-cli's does, in poll(), instead of in the window's event loop
-// (run it with QT_NO_GLIB=1, as pylorn-cli runs).
+// reference and the floor side by side, and print the median ratios (about 25 s a round). --cli: the
+// program's port waits as pylorn-cli's does, in poll(), instead of in the window's event loop.
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +24,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/benchsupport.h"
@@ -37,6 +37,7 @@
 #include "engine/readback.h"
 #include "engine/verification.h"
 #include "platform/polllinewait.h"
+#include "platform/qt/eventloop.h"
 #include "platform/qt/qthost.h"
 #include "platform/qt/qtserialport.h"
 #include "platform/termiosport.h"
@@ -160,9 +161,9 @@ Job onFreshHcsim(const std::string& name, const std::vector<std::string>& option
 
 // Runs `what` with the program and then the reference client, each on a fresh hcsim.
 void runBoth(const std::string& what, const std::vector<std::string>& options,
-             const std::vector<uint8_t>& bytes, Job& program, Job& reference, bool watchLoop = true) {
+             const std::vector<uint8_t>& bytes, Job& program, Job& reference) {
   program = onFreshHcsim("bench-line-program", options,
-                         [&](const std::string& port) { return programJob(what, port, bytes, watchLoop); });
+                         [&](const std::string& port) { return programJob(what, port, bytes, true); });
   reference = onFreshHcsim("bench-line-reference", options,
                            [&](const std::string& port) { return referenceJob(what, port, bytes); });
 }
@@ -219,27 +220,34 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// The block sums again in `rounds` rounds, each the program, the reference client and the floor
-// one after the other: on shared cores a single run's ratio moves by half, the median of paired
-// ratios much less. The gaps between event passes are not watched here, so the program's figure
-// is its own processor time, without the watch's.
+// The block sums again in `rounds` rounds. In each, the program, the reference client and the
+// floor compare them at the same time, each on an hcsim of its own and the two clients on threads
+// of their own, each measured by its own thread's processor time: on shared cores the machine
+// changes from one minute to the next, and a ratio moved by half from round to round while the
+// three ran one after the other. The gaps between event passes are not watched here, so the
+// program's figure is its own processor time, without the watch's.
 void compareSumsInRounds(int rounds, const std::vector<std::string>& options,
                          const std::vector<uint8_t>& bytes) {
   std::vector<double> programRatios, floorRatios;
   std::printf(
-      "block sums of a full image compared, %d more rounds, gaps not watched (share of a core: program, "
-      "reference, floor)\n",
+      "block sums of a full image compared, %d more rounds, the three side by side, gaps not watched "
+      "(share of a core: program, reference, floor)\n",
       rounds);
   for (int round = 1; round <= rounds; ++round) {
-    Job program, reference;
-    runBoth("verify", options, bytes, program, reference, false);
-    const Job floor = onFreshHcsim("bench-line-floor", options, [&](const std::string& port) {
-      return referenceJob("floor", port, bytes);
-    });
+    HcsimProcess programSim("bench-line-program"), referenceSim("bench-line-reference"),
+        floorSim("bench-line-floor");
+    Job program, reference, floor;
+    if (programSim.start(options) && referenceSim.start(options) && floorSim.start(options)) {
+      std::thread referenceThread([&] { reference = referenceJob("verify", referenceSim.port(), bytes); });
+      std::thread floorThread([&] { floor = referenceJob("floor", floorSim.port(), bytes); });
+      program = programJob("verify", programSim.port(), bytes, false);
+      referenceThread.join();
+      floorThread.join();
+    }
     const double share = cpuShare(program), referenceShare = cpuShare(reference),
                  floorShare = cpuShare(floor);
-    programRatios.push_back(share / referenceShare);
-    floorRatios.push_back(floorShare / referenceShare);
+    programRatios.push_back(referenceShare > 0 ? share / referenceShare : 0.0);
+    floorRatios.push_back(referenceShare > 0 ? floorShare / referenceShare : 0.0);
     std::printf("  round %d: %.2f %%, %.2f %%, %.2f %%  program / reference %.2f, floor / reference %.2f%s\n",
                 round, share, referenceShare, floorShare, programRatios.back(), floorRatios.back(),
                 program.ok && reference.ok && floor.ok ? "" : "  (a job FAILED)");
@@ -260,6 +268,7 @@ std::vector<uint8_t> fullImage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  useQtEventLoop();
   QCoreApplication app(argc, argv);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
   bool programming = true, verifying = true, reading = true, unpaced = true;
