@@ -15,7 +15,8 @@
 // --banks: program only the first N of the 8 banks (default 8); the paced jobs take about 45
 // minutes in all. --rounds: compare the block sums N times more, each round the program, the
 // reference and the floor side by side, and print the median ratios (about 25 s a round). --cli: the
-// program's port waits as pylorn-cli's does, in poll(), instead of in the window's event loop.
+// program's port and host are pylorn-cli's: the port waits in poll() instead of in the window's
+// event loop, and no window is given a turn.
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include "bench/benchsupport.h"
 #include "bench/phasemeter.h"
 #include "bench/referenceclient.h"
+#include "cli/clihost.h"
 #include "engine/commport.h"
 #include "engine/link.h"
 #include "engine/programming.h"
@@ -95,7 +97,9 @@ Job programJob(const std::string& what, const std::string& port, const std::vect
   PollLineWait pollWait;
   TermiosPort commandLinePort(pollWait);
   SerialPort& serial = gCommandLinePort ? static_cast<SerialPort&>(commandLinePort) : windowPort;
-  QtHost host;
+  QtHost windowHost;
+  CliHost commandLineHost;
+  Host& host = gCommandLinePort ? static_cast<Host&>(commandLineHost) : windowHost;
   BenchPrompter prompter;
   HandControlLink link(serial, host);
   ProgramState state{link, prompter};

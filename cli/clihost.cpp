@@ -8,8 +8,8 @@ void CliHost::processEvents() {
 }
 
 void CliHost::processEventsIfDue() {
-  QtHost::processEventsIfDue();
-  // The event pass may have been skipped; a press recorded meanwhile is still handled now.
+  // No window waits for its turn: a loop's ask only hands on a press recorded meanwhile. The
+  // event loop still runs when asked outright (after a question) and in every pause.
   takeInterrupt();
 }
 
