@@ -10,8 +10,9 @@ class Host {
 
   // Runs whatever user-interface events are pending (a Cancel click, a repaint) and returns.
   virtual void processEvents() = 0;
-  // The same for loops that ask at every step (an exchange with the hand control): the real host
-  // runs the events only when the window's last turn is a frame old.
+  // The same for loops that ask at every step (an exchange with the hand control), which a host
+  // may put off: the window's runs the events only once its last turn is a frame old, and
+  // pylorn-cli's, with no window, only takes a Ctrl+C recorded meanwhile.
   virtual void processEventsIfDue() { processEvents(); }
   // Milliseconds since an arbitrary start; never goes backwards.
   virtual int64_t tickCount() = 0;
